@@ -43,6 +43,9 @@ constexpr bool IsResistanceWiredType(std::int64_t t) {
   return t == 1 || t == 2 || t == 3 || (t >= 12 && t <= 81) || (t >= 240 && t <= 244);
 }
 
+// A thermocouple (the whole code range, listed or not).
+constexpr bool IsThermocoupleType(std::int64_t t) { return t >= 131 && t <= 143; }
+
 // PV modes that name one sensor alone.
 inline constexpr std::int32_t kPvModeSensor1 = 0;   // "PV = SV1"
 inline constexpr std::int32_t kPvModeSensor2 = 32;  // "PV = SV2"
