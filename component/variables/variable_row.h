@@ -135,6 +135,12 @@ struct TypeDesc {
   bool statusInfo = false;
 };
 
+// An enumerated type with fixed items.
+constexpr TypeDesc EnumType(std::int16_t size, std::int32_t defaultValue,
+                            std::span<const EnumRow> items) {
+  return {.code = TypeCode::Enumerated, .size = size, .defaultValue = defaultValue, .items = items};
+}
+
 struct Unit {
   std::string_view fixed{};
   std::string_view follows{};  // unit variable whose value selects UnitText
