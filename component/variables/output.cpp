@@ -60,9 +60,6 @@ constexpr EnumRow kNoUnitItems[] = {Copied(251, "units_code")};
 constexpr EnumRow kRjUnitItems[] = {Copied(32, "units_code"), Copied(33, "units_code"),
                                     Copied(34, "units_code"), Copied(35, "units_code")};
 
-constexpr TypeDesc Enumerated(std::int32_t defaultValue, std::span<const EnumRow> items) {
-  return {.code = TypeCode::Enumerated, .size = 1, .defaultValue = defaultValue, .items = items};
-}
 // The PV limits as the device reports them: shown with two decimals, never edited.
 constexpr TypeDesc kPvLimitType{.code = TypeCode::Float, .display = ".2f"};
 constexpr TypeDesc RangeValueType(RangeRule range) {
@@ -177,7 +174,7 @@ constexpr VariableRow kRows[] = {
              "4 mA über den Messbereich.",
      .classes = kDevice,
      .write = UnlessWriteLocked,
-     .type = Enumerated(1, kOutModeItems),
+     .type = EnumType(1, 1, kOutModeItems),
      .unit = FixedUnit(kMilliampText)},
     {.name = "Out_Damping",
      .label = "Filter time|de|Filter",
@@ -196,7 +193,7 @@ constexpr VariableRow kRows[] = {
              "gibt der Transmitter den festgelegten Ausgangswert aus.",
      .classes = kDevice,
      .write = UnlessWriteLocked,
-     .type = Enumerated(1, kErrorModeItems),
+     .type = EnumType(1, 1, kErrorModeItems),
      .unit = FixedUnit(kMilliampText)},
     {.name = "Hi_Alarm_Output",
      .label = "Failure output|de|Fehlerstromwert",
@@ -219,7 +216,7 @@ constexpr VariableRow kRows[] = {
              "stehen.",
      .classes = kDevice,
      .write = UnlessWriteLocked,
-     .type = Enumerated(1, kOffOnItems)},
+     .type = EnumType(1, 1, kOffOnItems)},
     {.name = "Loop_Test",
      .label = "Simulation mode|de|Ausgangssimulation",
      .help = "Simulation mode is used to change the device's operating mode. OFF for normal "
@@ -230,7 +227,7 @@ constexpr VariableRow kRows[] = {
              "des Analogausgangs kann auf der Seite Simulationswert eingegeben werden.",
      .classes = kDevice,
      .write = UnlessLoopLocked,
-     .type = Enumerated(1, kOffOnItems)},
+     .type = EnumType(1, 1, kOffOnItems)},
     {.name = "Loop_Test_Value",
      .label = "Simulation value|de|Simulationswert",
      .help = "Current at the output when simulation is set to ON. (value between 3.58 and 21.7 "
@@ -269,19 +266,19 @@ constexpr VariableRow kRows[] = {
              "senkei no dennsou kannsuu wo tukaimasu.",
      .classes = kDevice,
      .write = ReadOnly,
-     .type = Enumerated(0, kTransferFunctionItems)},
+     .type = EnumType(1, 0, kTransferFunctionItems)},
     {.name = "nul_unit",
      .label = "No unit|de|Einheitenlos",
      .help = "",
      .classes = kDevice,
      .write = ReadWrite,
-     .type = Enumerated(251, kNoUnitItems)},
+     .type = EnumType(1, 251, kNoUnitItems)},
     {.name = "rj_unit",
      .label = "RJ Unit|de|Einheit RJ",
      .help = "",
      .classes = kDevice,
      .write = ReadOnly,
-     .type = Enumerated(35, kRjUnitItems)},
+     .type = EnumType(1, 35, kRjUnitItems)},
     {.name = "Preset",
      .label = "Default values|de|Werkseinstellung",
      .help = "Parameters reset function default settings of transmitter datas."

@@ -221,9 +221,6 @@ constexpr std::string_view kTwoWireCompHelp =
     "Widerstandsthermometern in 2-Leiter-Schaltung. Es können 0 Ohm bis 30 Ohm eingestellt "
     "werden.";
 
-constexpr TypeDesc Enumerated(std::int32_t defaultValue, std::span<const EnumRow> items) {
-  return {.code = TypeCode::Enumerated, .size = 1, .defaultValue = defaultValue, .items = items};
-}
 constexpr TypeDesc LiveEnumerated(std::int32_t defaultValue, ItemsRule items) {
   return {
       .code = TypeCode::Enumerated, .size = 1, .defaultValue = defaultValue, .liveItems = items};
@@ -308,7 +305,7 @@ constexpr VariableRow kRows[] = {
              "|de|Es wird angezeigt, ob es sich um ein Ein- oder Zweikanalgerät handelt.",
      .classes = kDevice,
      .write = UnlessWriteLocked,
-     .type = Enumerated(1, kChannelItems),
+     .type = EnumType(1, 1, kChannelItems),
      .postRead = kChannelsRead},
     {.name = "Function_Mode",
      .label = "Function mode|de|Funktion",
@@ -318,7 +315,7 @@ constexpr VariableRow kRows[] = {
              "(Sensor 1 und Sensor 2).",
      .classes = kDevice,
      .write = FunctionModeWritable,
-     .type = Enumerated(1, kFunctionModeItems),
+     .type = EnumType(1, 1, kFunctionModeItems),
      .postEdit = kFunctionModeEdit},
     {.name = "PV_Mode",
      .label = "PV mode|de|PV Modus",
@@ -330,7 +327,7 @@ constexpr VariableRow kRows[] = {
              "getrennt eingestellt werden und umgekehrt.",
      .classes = kDevice,
      .write = UnlessWriteLocked,
-     .type = Enumerated(64, kPvModeItems),
+     .type = EnumType(1, 64, kPvModeItems),
      .postEdit = kPvModeEdit},
     {.name = "PV_Unit",
      .label = "PV unit|de|PV Einheit",
@@ -340,7 +337,7 @@ constexpr VariableRow kRows[] = {
              "|kt|puraimari hennsuu (.b.PV.e.) no tanni.",
      .classes = kDevice,
      .write = UnlessWriteLocked,
-     .type = Enumerated(37, kPvUnitItems),
+     .type = EnumType(1, 37, kPvUnitItems),
      .postEdit = kPvUnitEdit},
     {.name = "Sensortype_0",
      .label = "Sensor type S1|de|Sensortyp Sensor 1",
@@ -390,7 +387,7 @@ constexpr VariableRow kRows[] = {
      .help = kRjModeHelp,
      .classes = kDevice,
      .write = UnlessWriteLocked,
-     .type = Enumerated(3, kRjModeItems)},
+     .type = EnumType(1, 3, kRjModeItems)},
     {.name = "RJ_Fixed_Value_0",
      .label = "External temp. S1|de|Externe Temp. S1",
      .help = "Temperature of the external cold junction of sensor 1, used for compensation when "
@@ -459,13 +456,13 @@ constexpr VariableRow kRows[] = {
              "Widerstandsferngebern.",
      .classes = kDevice,
      .write = UnlessWriteLocked,
-     .type = Enumerated(1, kTwoOrThreeWire)},
+     .type = EnumType(1, 1, kTwoOrThreeWire)},
     {.name = "RJ_Mode_1",
      .label = "Cold junction S2|de|Vergleichstelle S2",
      .help = kRjModeHelp,
      .classes = kDevice,
      .write = UnlessWriteLocked,
-     .type = Enumerated(3, kRjModeItems)},
+     .type = EnumType(1, 3, kRjModeItems)},
     {.name = "RJ_Fixed_Value_1",
      .label = "External temp. S2|de|Externe Temp. S2",
      .help = "Temperature of the external cold junction of sensor 2, used for compensation when "
