@@ -103,10 +103,10 @@ struct ItemInfo {
 
 // What one method run did, for callers and tests.
 struct RunRecord {
-  std::vector<std::string> messages;  // texts shown, in order
-  std::vector<int> commands;          // command numbers sent, in order
+  std::vector<std::string> messages;                   // texts shown, in order
+  std::vector<int> commands;                           // command numbers sent, in order
   std::vector<std::pair<std::string, Variant>> saved;  // values committed, in order
-  int saves = 0;                      // SaveValues calls
+  int saves = 0;                                       // SaveValues calls
   std::vector<std::string> methodsRun;  // this method and nested abort methods, in order
 };
 

@@ -46,7 +46,7 @@ using RecorderPtr = std::shared_ptr<Recorder>;
 std::string Arg(const std::string& s);  // "text"
 std::string Arg(std::int64_t v);
 std::string Arg(const Variant& v);
-std::string Arg(const Ptr<host::ItemRef>& ref);  // ref(name,kind) or Nothing
+std::string Arg(const Ptr<host::ItemRef>& ref);          // ref(name,kind) or Nothing
 std::string ArgObject(const void* p, const char* type);  // <type> or Nothing
 
 class Recorded {
@@ -369,7 +369,8 @@ class ItemObj : public Iface, public Recorded, public std::enable_shared_from_th
   virtual Ptr<EntryObj> MakeEntry() {
     auto self = this->shared_from_this();
     return std::make_shared<EntryObj>(
-        recorder(), [w = std::weak_ptr(self)]() -> Ptr<host::ItemRef> {
+        recorder(),
+        [w = std::weak_ptr(self)]() -> Ptr<host::ItemRef> {
           auto s = w.lock();
           return s ? s->ref : nullptr;
         },
