@@ -36,12 +36,12 @@ struct MethodCatalogue {
                   std::shared_ptr<host::ItemEntry>& obj, host::VBool& inAbort);
 };
 
-const VariableCatalogue& Variables();                          // variables/
-const ItemCatalogue<host::Command>& Commands();                // commands/
-const ItemCatalogue<host::Relation>& Relations();              // commands/
-const ItemCatalogue<host::ArrayItem>& Arrays();                // commands/
-const ItemCatalogue<host::CollectionItem>& Collections();      // commands/
-const ItemCatalogue<host::Menu>& Menus();                      // menus/
-const MethodCatalogue& Methods();                              // methods/
+const VariableCatalogue& Variables();                      // variables/
+const ItemCatalogue<host::Command>& Commands();            // commands/
+const ItemCatalogue<host::Relation>& Relations();          // commands/
+const ItemCatalogue<host::ArrayItem>& Arrays();            // commands/
+const ItemCatalogue<host::CollectionItem>& Collections();  // commands/
+const ItemCatalogue<host::Menu>& Menus();                  // menus/
+const MethodCatalogue& Methods();                          // methods/
 
 }  // namespace ktr

@@ -39,8 +39,7 @@ const Router& CollectionRouter() {
   return r;
 }
 
-Ptr<host::ItemRef> InitRef(host::ComponentModel& model, std::string_view name,
-                           std::int32_t kind) {
+Ptr<host::ItemRef> InitRef(host::ComponentModel& model, std::string_view name, std::int32_t kind) {
   auto ref = model.CreateItemRef();
   ref->Init(std::string(name), kind);
   return ref;
@@ -94,15 +93,14 @@ class DDDataModel final : public ComClass<host::IDDDataModel> {
                              host::ListPtr) override {
     return Boundary([&] {
       auto& m = Deref(model, "component model");
-      RegisterRefFirst(m, Commands().names, host::kCommandKind,
-                       &Deref(commandList, "command list"), [&] { return m.CreateCommand(); });
+      RegisterRefFirst(m, Commands().names, host::kCommandKind, &Deref(commandList, "command list"),
+                       [&] { return m.CreateCommand(); });
     });
   }
   host::HRESULT InitMenus(host::ModelPtr model, host::ListPtr, host::ListPtr) override {
     return Boundary([&] {
       auto& m = Deref(model, "component model");
-      RegisterRefFirst(m, Menus().names, host::kMenuKind, nullptr,
-                       [&] { return m.CreateMenu(); });
+      RegisterRefFirst(m, Menus().names, host::kMenuKind, nullptr, [&] { return m.CreateMenu(); });
     });
   }
   host::HRESULT InitMethods(host::ModelPtr model, host::ListPtr, host::ListPtr) override {
@@ -193,8 +191,7 @@ class DDDataModel final : public ComClass<host::IDDDataModel> {
   host::HRESULT ComputeCollectionAttrs(host::KernelPtr kernel, host::ModelPtr model,
                                        const std::string& name, Ptr<host::CollectionItem>& obj,
                                        Ptr<host::CollectionItem>* result) override {
-    return Describe(CollectionRouter(), kernel, model, name, obj, result,
-                    Collections().describe);
+    return Describe(CollectionRouter(), kernel, model, name, obj, result, Collections().describe);
   }
   host::HRESULT ComputeRefreshSpecifier(host::KernelPtr kernel, host::ModelPtr model,
                                         const std::string& name, Ptr<host::Relation>& obj,
@@ -236,8 +233,8 @@ class DDDataModel final : public ComClass<host::IDDDataModel> {
  private:
   template <class Obj, class Proc>
   static host::HRESULT Describe(const Router& router, const host::KernelPtr& kernel,
-                                const host::ModelPtr& model, const std::string& name,
-                                Ptr<Obj>& obj, Ptr<Obj>* result, Proc proc) {
+                                const host::ModelPtr& model, const std::string& name, Ptr<Obj>& obj,
+                                Ptr<Obj>* result, Proc proc) {
     return Boundary([&] {
       if (auto index = router.Find(name)) {
         Context ctx{Deref(kernel, "kernel"), Deref(model, "component model")};

@@ -44,8 +44,7 @@ class ClassFactory final : public host::IClassFactory,
   std::uint32_t AddRef() override { return AddRefImpl(); }
   std::uint32_t Release() override { return ReleaseImpl(); }
 
-  host::HRESULT CreateInstance(host::IUnknown* outer, const host::GUID& iid,
-                               void** out) override {
+  host::HRESULT CreateInstance(host::IUnknown* outer, const host::GUID& iid, void** out) override {
     if (!out) return host::E_POINTER;
     *out = nullptr;
     if (outer) return host::CLASS_E_NOAGGREGATION;
@@ -156,8 +155,8 @@ host::HRESULT UpdateRegistry(bool add) {
 extern "C" {
 
 __attribute__((visibility("default"))) host::HRESULT DllGetClassObject(const host::GUID& clsid,
-                                                                        const host::GUID& iid,
-                                                                        void** out) {
+                                                                       const host::GUID& iid,
+                                                                       void** out) {
   using namespace ktr::frame;
   if (!out) return host::E_POINTER;
   *out = nullptr;

@@ -38,8 +38,7 @@ struct ClassIdentity {
 inline constexpr ClassIdentity kClasses[] = {
     {"KernelInformation", CLSID_KernelInformation, "_KernelInformation", IID__KernelInformation,
      host::IID_IKernelInformation},
-    {"DDDataModel", CLSID_DDDataModel, "_DDDataModel", IID__DDDataModel,
-     host::IID_IDDDataModel},
+    {"DDDataModel", CLSID_DDDataModel, "_DDDataModel", IID__DDDataModel, host::IID_IDDDataModel},
 };
 
 // Identity, version block and resources as a host can read them from the class factory.

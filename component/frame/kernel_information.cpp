@@ -14,9 +14,18 @@ namespace {
 
 // The standard menu roles, by role id 1 to 12.
 constexpr const char* kStdMenus[] = {
-    "upload_variables",  "root_menu_OFFLINE", "root_menu_ONLINE",       "observe_menu",
-    "trend_menu",        "__QZV__status_display", "",                   "",
-    "diagnosis_menu",    "",                  "simulation_menu",        "__QZV__connection_menu",
+    "upload_variables",
+    "root_menu_OFFLINE",
+    "root_menu_ONLINE",
+    "observe_menu",
+    "trend_menu",
+    "__QZV__status_display",
+    "",
+    "",
+    "diagnosis_menu",
+    "",
+    "simulation_menu",
+    "__QZV__connection_menu",
 };
 
 // The help file shipped with the component; this device has none.

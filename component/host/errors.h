@@ -10,10 +10,10 @@
 namespace host {
 
 // Standard result numbers, as signed 32-bit values.
-inline constexpr std::int32_t kInvalidArgument = -2147024809;  // 0x80070057
-inline constexpr std::int32_t kTypeMismatch = -2147352571;     // 0x80020005
-inline constexpr std::int32_t kOverflow = -2147352566;         // 0x8002000A
-inline constexpr std::int32_t kNoInterface = -2147467262;      // 0x80004002
+inline constexpr std::int32_t kInvalidArgument = -2147024809;     // 0x80070057
+inline constexpr std::int32_t kTypeMismatch = -2147352571;        // 0x80020005
+inline constexpr std::int32_t kOverflow = -2147352566;            // 0x8002000A
+inline constexpr std::int32_t kNoInterface = -2147467262;         // 0x80004002
 inline constexpr std::int32_t kUnspecifiedFailure = -2147467259;  // 0x80004005
 inline constexpr std::int32_t kOutOfMemory = -2147024882;         // 0x8007000E
 inline constexpr std::int32_t kNotFound = -2147352567;            // 0x80020009 (exception occurred)

@@ -65,13 +65,13 @@ struct IErrorSource : IUnknown {
 // ---------------------------------------------------------------- library identity
 
 struct LibraryInfo {
-  std::string name;            // library and type-library name
-  std::string fileName;        // the library's file name on its original platform
-  GUID libid;                  // type library id
+  std::string name;      // library and type-library name
+  std::string fileName;  // the library's file name on its original platform
+  GUID libid;            // type library id
   std::int32_t typeLibMajor = 0;
   std::int32_t typeLibMinor = 0;
   std::int32_t typeLibLocale = 0;
-  std::string description;     // library description
+  std::string description;  // library description
   std::array<std::uint16_t, 4> fileVersion{};
   std::array<std::uint16_t, 4> productVersion{};
   std::int32_t versionLanguage = 0;
@@ -133,8 +133,7 @@ struct IDDDataModel : IUnknown {
                                 ListPtr RelationList) = 0;
   virtual HRESULT InitCommands(ModelPtr ComponentModel, ListPtr CommandList,
                                ListPtr RelationList) = 0;
-  virtual HRESULT InitMenus(ModelPtr ComponentModel, ListPtr CommandList,
-                            ListPtr RelationList) = 0;
+  virtual HRESULT InitMenus(ModelPtr ComponentModel, ListPtr CommandList, ListPtr RelationList) = 0;
   virtual HRESULT InitMethods(ModelPtr ComponentModel, ListPtr CommandList,
                               ListPtr RelationList) = 0;
   virtual HRESULT InitRelations(ModelPtr ComponentModel, ListPtr CommandList,
@@ -151,9 +150,8 @@ struct IDDDataModel : IUnknown {
   virtual HRESULT ComputeVarAttrs(KernelPtr Kernel, ModelPtr ComponentModel,
                                   const std::string& Name, Ptr<Variable>& Obj,
                                   Ptr<Variable>* result) = 0;
-  virtual HRESULT ComputeVarType(KernelPtr Kernel, ModelPtr ComponentModel,
-                                 const std::string& Name, Ptr<Variable>& Obj,
-                                 Ptr<Variable>* result) = 0;
+  virtual HRESULT ComputeVarType(KernelPtr Kernel, ModelPtr ComponentModel, const std::string& Name,
+                                 Ptr<Variable>& Obj, Ptr<Variable>* result) = 0;
   virtual HRESULT ComputeVarValidity(KernelPtr Kernel, ModelPtr ComponentModel,
                                      const std::string& Name, Ptr<Variable>& Obj,
                                      VBool* result) = 0;
@@ -161,8 +159,7 @@ struct IDDDataModel : IUnknown {
                                   const std::string& Name, Ptr<Command>& Obj,
                                   Ptr<Command>* result) = 0;
   virtual HRESULT ComputeMenuAttrs(KernelPtr Kernel, ModelPtr ComponentModel,
-                                   const std::string& Name, Ptr<Menu>& Obj,
-                                   Ptr<Menu>* result) = 0;
+                                   const std::string& Name, Ptr<Menu>& Obj, Ptr<Menu>* result) = 0;
   virtual HRESULT ComputeMethodAttrs(KernelPtr Kernel, ModelPtr ComponentModel,
                                      const std::string& Name, Ptr<MethodItem>& Obj,
                                      Ptr<MethodItem>* result) = 0;
@@ -182,8 +179,7 @@ struct IDDDataModel : IUnknown {
                                        const std::string& Name, Ptr<UnitRelation>& Obj,
                                        Ptr<UnitRelation>* result) = 0;
   virtual HRESULT ComputeWriteAsOneSpecifier(KernelPtr Kernel, ModelPtr ComponentModel,
-                                             const std::string& Name,
-                                             Ptr<WriteAsOneRelation>& Obj,
+                                             const std::string& Name, Ptr<WriteAsOneRelation>& Obj,
                                              Ptr<WriteAsOneRelation>* result) = 0;
   virtual HRESULT ComputeEditDisplayAttrs(KernelPtr Kernel, ModelPtr ComponentModel,
                                           const std::string& Name, Ptr<EditDisplay>& Obj,

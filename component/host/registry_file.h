@@ -36,7 +36,8 @@ struct ParseResult {
 // $HOME/.local/share/hartdd/registry.
 inline std::string DefaultPath() {
   if (const char* p = std::getenv("HARTDD_REGISTRY"); p && *p) return p;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/hartdd/registry";
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+    return std::string(x) + "/hartdd/registry";
   const char* home = std::getenv("HOME");
   return std::string(home && *home ? home : "/tmp") + "/.local/share/hartdd/registry";
 }
@@ -64,7 +65,8 @@ inline ParseResult Parse(const std::string& text) {
       r.entries.clear();
       return r;
     }
-    r.entries.push_back({line.substr(0, t1), line.substr(t1 + 1, t2 - t1 - 1), line.substr(t2 + 1)});
+    r.entries.push_back(
+        {line.substr(0, t1), line.substr(t1 + 1, t2 - t1 - 1), line.substr(t2 + 1)});
   }
   return r;
 }
