@@ -169,49 +169,83 @@ constexpr Row kStandardSetup[] = {
     Var("PV_Unit"),
 };
 
-constexpr Row kSensor1[] = {
-    Var("Value_0"),
-    Var("unit_0"),
-    Var("Sensortype_0"),
-    Var("Sensor_Connection_0", Resistance<kSensortype0>),
-    Var("Two_Wire_Comp_0", All<Resistance<kSensortype0>, Is<kConnection0, 0>>),
-    Var("RJ_Mode_0", Thermocouple<kSensortype0>),
-    Var("RJ_Fixed_Value_0", All<Is<kRjMode0, 3>, Thermocouple<kSensortype0>>),
-    Var("Bias_0"),
-    Var("SV1_Serial_No"),
-    Submenu("special_linearization_1", Any<Is<kSensortype0, 240>, Is<kSensortype0, 3>>),
+// The two sensor inputs: the same items and rules, each channel with its own variables.
+struct Channel {
+  const char* type;  // the variables its conditions read
+  const char* connection;
+  const char* rjMode;
+  std::string_view value, unit, twoWire, rjFixed, bias, serial, special;
+  std::string_view cvdR0, cvdA, cvdB, cvdC;
+  std::string_view coeff[5];
+  int unitPvMode;  // the PV mode under which the download list carries the channel's unit
 };
 
-constexpr Row kSpecialLinearization1[] = {
-    Var("SV1_CalVanDusen_R0", Is<kSensortype0, 3>), Var("SV1_CalVanDusen_A", Is<kSensortype0, 3>),
-    Var("SV1_CalVanDusen_B", Is<kSensortype0, 3>),  Var("SV1_CalVanDusen_C", Is<kSensortype0, 3>),
-    Var("SV1_Coeff_x0", Is<kSensortype0, 240>),     Var("SV1_Coeff_x1", Is<kSensortype0, 240>),
-    Var("SV1_Coeff_x2", Is<kSensortype0, 240>),     Var("SV1_Coeff_x3", Is<kSensortype0, 240>),
-    Var("SV1_Coeff_x4", Is<kSensortype0, 240>),
+constexpr Channel kSensor1Channel{
+    .type = kSensortype0,
+    .connection = kConnection0,
+    .rjMode = kRjMode0,
+    .value = "Value_0",
+    .unit = "unit_0",
+    .twoWire = "Two_Wire_Comp_0",
+    .rjFixed = "RJ_Fixed_Value_0",
+    .bias = "Bias_0",
+    .serial = "SV1_Serial_No",
+    .special = "special_linearization_1",
+    .cvdR0 = "SV1_CalVanDusen_R0",
+    .cvdA = "SV1_CalVanDusen_A",
+    .cvdB = "SV1_CalVanDusen_B",
+    .cvdC = "SV1_CalVanDusen_C",
+    .coeff = {"SV1_Coeff_x0", "SV1_Coeff_x1", "SV1_Coeff_x2", "SV1_Coeff_x3", "SV1_Coeff_x4"},
+    .unitPvMode = 32};
+constexpr Channel kSensor2Channel{
+    .type = kSensortype1,
+    .connection = kConnection1,
+    .rjMode = kRjMode1,
+    .value = "Value_1",
+    .unit = "Unit_1",
+    .twoWire = "Two_Wire_Comp_1",
+    .rjFixed = "RJ_Fixed_Value_1",
+    .bias = "Bias_1",
+    .serial = "SV2_Serial_No",
+    .special = "special_linearization_2",
+    .cvdR0 = "SV2_CalVanDusen_R0",
+    .cvdA = "SV2_CalVanDusen_A",
+    .cvdB = "SV2_CalVanDusen_B",
+    .cvdC = "SV2_CalVanDusen_C",
+    .coeff = {"SV2_Coeff_x0", "SV2_Coeff_x1", "SV2_Coeff_x2", "SV2_Coeff_x3", "SV2_Coeff_x4"},
+    .unitPvMode = 0};
+
+template <const Channel& c>
+constexpr Rule Polynomial = Is<c.type, 240>;
+template <const Channel& c>
+constexpr Rule CallendarVanDusen = Is<c.type, 3>;
+
+template <const Channel& c>
+constexpr Row kSensorMenu[] = {
+    Var(c.value),
+    Var(c.unit),
+    Var(c.type),
+    Var(c.connection, Resistance<c.type>),
+    Var(c.twoWire, All<Resistance<c.type>, Is<c.connection, 0>>),
+    Var(c.rjMode, Thermocouple<c.type>),
+    Var(c.rjFixed, All<Is<c.rjMode, 3>, Thermocouple<c.type>>),
+    Var(c.bias),
+    Var(c.serial),
+    Submenu(c.special, Any<Polynomial<c>, CallendarVanDusen<c>>),
 };
 
-constexpr Row kSensor2Items[] = {
-    Var("Value_1"),
-    Var("Unit_1"),
-    Var("Sensortype_1"),
-    Var("Sensor_Connection_1", Resistance<kSensortype1>),
-    Var("Two_Wire_Comp_1", All<Resistance<kSensortype1>, Is<kConnection1, 0>>),
-    Var("RJ_Mode_1", Thermocouple<kSensortype1>),
-    Var("RJ_Fixed_Value_1", All<Is<kRjMode1, 3>, Thermocouple<kSensortype1>>),
-    Var("Bias_1"),
-    Var("SV2_Serial_No"),
-    Submenu("special_linearization_2", Any<Is<kSensortype1, 240>, Is<kSensortype1, 3>>),
+template <const Channel& c>
+constexpr Row kSpecialLinearization[] = {
+    Var(c.cvdR0, CallendarVanDusen<c>), Var(c.cvdA, CallendarVanDusen<c>),
+    Var(c.cvdB, CallendarVanDusen<c>),  Var(c.cvdC, CallendarVanDusen<c>),
+    Var(c.coeff[0], Polynomial<c>),     Var(c.coeff[1], Polynomial<c>),
+    Var(c.coeff[2], Polynomial<c>),     Var(c.coeff[3], Polynomial<c>),
+    Var(c.coeff[4], Polynomial<c>),
 };
-constexpr Row kSensor2[] = {Group(DualSensor, kSensor2Items)};
 
-constexpr Row kSpecialLinearization2Items[] = {
-    Var("SV2_CalVanDusen_R0", Is<kSensortype1, 3>), Var("SV2_CalVanDusen_A", Is<kSensortype1, 3>),
-    Var("SV2_CalVanDusen_B", Is<kSensortype1, 3>),  Var("SV2_CalVanDusen_C", Is<kSensortype1, 3>),
-    Var("SV2_Coeff_x0", Is<kSensortype1, 240>),     Var("SV2_Coeff_x1", Is<kSensortype1, 240>),
-    Var("SV2_Coeff_x2", Is<kSensortype1, 240>),     Var("SV2_Coeff_x3", Is<kSensortype1, 240>),
-    Var("SV2_Coeff_x4", Is<kSensortype1, 240>),
-};
-constexpr Row kSpecialLinearization2[] = {Group(DualSensor, kSpecialLinearization2Items)};
+constexpr Row kSensor2[] = {Group(DualSensor, kSensorMenu<kSensor2Channel>)};
+constexpr Row kSpecialLinearization2[] = {
+    Group(DualSensor, kSpecialLinearization<kSensor2Channel>)};
 
 constexpr Row kOutputMenu[] = {Submenu("Output"), Submenu("hart_output_menu")};
 
@@ -302,29 +336,38 @@ constexpr Row kServiceFunctionsOffline[] = {
 // Written in this order: the download flag, the operating mode and PV unit, then each sensor's
 // type before its unit, connection, reference junction and linearization, then the output.
 
-constexpr Row kSensor1UnitDownload[] = {Var("unit_0", Temperature<kSensortype0>)};
-constexpr Row kSensor2UnitDownload[] = {Var("Unit_1", Temperature<kSensortype1>)};
+// One channel's settings: its type first, then unit, connection, junction and linearization.
+// The unit is tested against the PV mode first and against the sensor type only when the
+// mode matches.
+template <const Channel& c>
+constexpr Row kUnitDownload[] = {Var(c.unit, Temperature<c.type>)};
+
+template <const Channel& c>
+constexpr Row kSensorDownload[] = {
+    Var(c.type),
+    Group(Is<kPvMode, c.unitPvMode>, kUnitDownload<c>),
+    Var(c.connection, Resistance<c.type>),
+    Var(c.twoWire, All<Resistance<c.type>, Is<c.connection, 0>>),
+    Var(c.rjMode, Thermocouple<c.type>),
+    Var(c.rjFixed, All<Thermocouple<c.type>, Is<c.rjMode, 3>>),
+    Var(c.bias),
+    Var(c.serial),
+    Var(c.coeff[0], Polynomial<c>),
+    Var(c.coeff[1], Polynomial<c>),
+    Var(c.coeff[2], Polynomial<c>),
+    Var(c.coeff[3], Polynomial<c>),
+    Var(c.coeff[4], Polynomial<c>),
+    Var(c.cvdA, CallendarVanDusen<c>),
+    Var(c.cvdB, CallendarVanDusen<c>),
+    Var(c.cvdC, CallendarVanDusen<c>),
+    Var(c.cvdR0, CallendarVanDusen<c>),
+};
+
 constexpr Row kDriftDownload[] = {Var("Drift_Underusage"), Var("Drift_Alert_Value")};
 constexpr Row kTrimDownload[] = {Var("Trim_4mA"), Var("Trim_20mA")};
 
-constexpr Row kSensor2Download[] = {
-    Var("Sensortype_1"),
-    Group(Is<kPvMode, 0>, kSensor2UnitDownload),
-    Var("Sensor_Connection_1", Resistance<kSensortype1>),
-    Var("Two_Wire_Comp_1", All<Resistance<kSensortype1>, Is<kConnection1, 0>>),
-    Var("RJ_Mode_1", Thermocouple<kSensortype1>),
-    Var("RJ_Fixed_Value_1", All<Thermocouple<kSensortype1>, Is<kRjMode1, 3>>),
-    Var("Bias_1"),
-    Var("SV2_Serial_No"),
-    Var("SV2_Coeff_x0", Is<kSensortype1, 240>),
-    Var("SV2_Coeff_x1", Is<kSensortype1, 240>),
-    Var("SV2_Coeff_x2", Is<kSensortype1, 240>),
-    Var("SV2_Coeff_x3", Is<kSensortype1, 240>),
-    Var("SV2_Coeff_x4", Is<kSensortype1, 240>),
-    Var("SV2_CalVanDusen_A", Is<kSensortype1, 3>),
-    Var("SV2_CalVanDusen_B", Is<kSensortype1, 3>),
-    Var("SV2_CalVanDusen_C", Is<kSensortype1, 3>),
-    Var("SV2_CalVanDusen_R0", Is<kSensortype1, 3>),
+constexpr Row kSecondSensorDownload[] = {
+    Group(nullptr, kSensorDownload<kSensor2Channel>),
     Var("Extended_Functions"),
     Group(DriftSettings, kDriftDownload),
 };
@@ -335,24 +378,8 @@ constexpr Row kDownloadItems[] = {
     Var("PV_Mode"),
     Var("Temperature_Threshold", Is<kPvMode, 16>),
     Var("PV_Unit"),
-    Var("Sensortype_0"),
-    Group(Is<kPvMode, 32>, kSensor1UnitDownload),
-    Var("Sensor_Connection_0", Resistance<kSensortype0>),
-    Var("Two_Wire_Comp_0", All<Resistance<kSensortype0>, Is<kConnection0, 0>>),
-    Var("RJ_Mode_0", Thermocouple<kSensortype0>),
-    Var("RJ_Fixed_Value_0", All<Thermocouple<kSensortype0>, Is<kRjMode0, 3>>),
-    Var("Bias_0"),
-    Var("SV1_Serial_No"),
-    Var("SV1_Coeff_x0", Is<kSensortype0, 240>),
-    Var("SV1_Coeff_x1", Is<kSensortype0, 240>),
-    Var("SV1_Coeff_x2", Is<kSensortype0, 240>),
-    Var("SV1_Coeff_x3", Is<kSensortype0, 240>),
-    Var("SV1_Coeff_x4", Is<kSensortype0, 240>),
-    Var("SV1_CalVanDusen_A", Is<kSensortype0, 3>),
-    Var("SV1_CalVanDusen_B", Is<kSensortype0, 3>),
-    Var("SV1_CalVanDusen_C", Is<kSensortype0, 3>),
-    Var("SV1_CalVanDusen_R0", Is<kSensortype0, 3>),
-    Group(DualSensor, kSensor2Download),
+    Group(nullptr, kSensorDownload<kSensor1Channel>),
+    Group(DualSensor, kSecondSensorDownload),
     Var("Out_Range_Low"),
     Var("Out_Range_High"),
     Var("Out_Mode"),
@@ -514,9 +541,9 @@ constexpr MenuRow kMenus[] = {
     {"root_menu_OFFLINE", "KTR520", kRootMenuOffline},
     {"Measured_Values", "Measured values|de|Messwerte", kMeasuredValues},
     {"Standard_Setup", "Standard set-up|de|Standardeinstellung", kStandardSetup},
-    {"Sensor1", "Sensor 1|de|Sensor 1", kSensor1},
+    {"Sensor1", "Sensor 1|de|Sensor 1", kSensorMenu<kSensor1Channel>},
     {"special_linearization_1", "Special linearization 1|de|Spezielle Linearization 1",
-     kSpecialLinearization1},
+     kSpecialLinearization<kSensor1Channel>},
     {"Sensor2", "Sensor 2|de|Sensor 2", kSensor2},
     {"special_linearization_2", "Special linearization 2|de|Spezielle Linearization 2",
      kSpecialLinearization2},
