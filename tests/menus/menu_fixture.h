@@ -11,21 +11,14 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "support/fixture.h"
 
 namespace menutest {
 
 using Names = std::vector<std::string>;
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public testsupport::EngineTest {
  protected:
-  void SetUp() override {
-    component_ = engine::Component::LoadFile(engine::Component::DefaultPath());
-    engine_ = std::make_unique<engine::Engine>(component_);
-    engine_->Register();
-  }
-
-  engine::Engine& E() { return *engine_; }
-
   void Set(const std::string& name, std::int32_t value) {
     E().SetValue(name, host::Variant(value));
   }
@@ -77,9 +70,6 @@ class MenuTest : public ::testing::Test {
     E().Recording().log.clear();
     E().Recording().on = true;
   }
-
-  std::shared_ptr<engine::Component> component_;
-  std::unique_ptr<engine::Engine> engine_;
 };
 
 }  // namespace menutest
