@@ -98,7 +98,9 @@ struct Row {
   std::span<const Row> group = {};
 };
 
-constexpr Row Var(std::string_view name, Rule when = nullptr) { return {name, 0, when}; }
+constexpr Row Var(std::string_view name, Rule when = nullptr) {
+  return {name, host::kVariableKind, when};
+}
 constexpr Row ReadOnly(std::string_view name, Rule when = nullptr) {
   return {name, host::kVariableKind, when, Always};
 }
