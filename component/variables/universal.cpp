@@ -19,7 +19,7 @@ constexpr EnumRow kInterfaceVersionItems[] = {
 };
 constexpr EnumRow kUniqueDeviceTypeItems[] = {
     {.value = 0, .description = "ASCII Term"},
-    {.value = 253, .description = "Spcl"},
+    {.value = 253, .description = kSpecial},
     {.value = 254, .description = "Expansion"},
 };
 constexpr EnumRow kAnalyticalModelItems[] = {
@@ -65,8 +65,8 @@ constexpr EnumRow kAlarmSelectionItems[] = {
     {.value = 253, .description = kSpecial},
 };
 constexpr EnumRow kWriteProtectCodeItems[] = {
-    {.value = 0, .description = "No", .help = "Not Write Protected"},
-    {.value = 1, .description = "Yes", .help = "Write Protected"},
+    {.value = 0, .description = "No|fr|Non|de|Nein|kt|iie", .help = "Not Write Protected"},
+    {.value = 1, .description = "Yes|fr|Oui|de|Ja|kt|hai", .help = "Write Protected"},
     {.value = 250, .description = kNotUsed},
     {.value = 251, .description = kNone},
     {.value = 252, .description = kUnknown},
@@ -74,9 +74,12 @@ constexpr EnumRow kWriteProtectCodeItems[] = {
 };
 constexpr EnumRow kCompanyItems[] = {{.value = 17, .description = "Brixmoor|kt|.b.Brixmoor.e."}};
 constexpr EnumRow kBurstModeItems[] = {
-    {.value = 0, .description = "Off"},      {.value = 1, .description = "On"},
-    {.value = 250, .description = kNotUsed}, {.value = 251, .description = kNone},
-    {.value = 252, .description = kUnknown}, {.value = 253, .description = kSpecial},
+    {.value = 0, .description = "Off|fr|Arrêt|de|Aus|kt|ofu"},
+    {.value = 1, .description = "On|fr|Marche|de|Ein|kt|onn"},
+    {.value = 250, .description = kNotUsed},
+    {.value = 251, .description = kNone},
+    {.value = 252, .description = kUnknown},
+    {.value = 253, .description = kSpecial},
 };
 constexpr EnumRow kPhysicalSignalingItems[] = {
     {.value = 0, .description = "Bell 202 current"},
@@ -91,8 +94,10 @@ constexpr EnumRow kFlagAssignmentItems[] = {
     {.value = 4, .description = "Protocol bridge dev"},
 };
 constexpr EnumRow kOperatingModeItems[] = {
-    {.value = 0, .description = "Normal"},   {.value = 250, .description = kNotUsed},
-    {.value = 251, .description = kNone},    {.value = 252, .description = kUnknown},
+    {.value = 0, .description = "Normal|fr|Normal|de|Normal|kt|no-maru"},
+    {.value = 250, .description = kNotUsed},
+    {.value = 251, .description = kNone},
+    {.value = 252, .description = kUnknown},
     {.value = 253, .description = kSpecial},
 };
 constexpr EnumRow kAnalogOutputItems[] = {
@@ -386,10 +391,10 @@ constexpr std::string_view kTagHelp =
     "eindeutige Kennzeichnung in der Anlage, die einer Kennzeichnung des Feldgeräts "
     "entspricht: in einer Anlagenzeichnung oder in einem Leitsystem. Diese Variable dient "
     "außerdem als eine Art Adresse der Sicherungsschicht."
-    "|kt|tagu- fi-rudo debaisu no secchi ni kanren dukerareta tekisuto desu. yu-za- wa kono "
+    "|kt|tagu- fi-rudo debaisu no setti ni kanren dukerareta tekisuto desu. yu-za- wa kono "
     "tekisuto wo ziyuu ni siyou dekimasu. suisyou sareru youto wa, fi-rudo debaisu no raberu "
     "ni taiou suru puranto nai de yuiitu no raberu (puranto zumenn ya seigyo sisutemu zyou) "
-    "desu. kono hennsuu wa de-ta rinnku sou no adoresu no itusyu tosite mo siyou saremasu.";
+    "desu. kono hennsuu wa de-ta rinnku sou no adoresu no issyu tosite mo siyou saremasu.";
 
 constexpr std::string_view kMessageHelp =
     "Message- Text that is associated with the Field Device. This text can be used by the user "

@@ -226,12 +226,12 @@ TEST_F(VariableRules, PostEditListsAreGatedByOfflineEditing) {
     // Never empty: the fitting of the offline data set joins only while offline editing.
     const auto channels = E().DescribeVariable("QZVsingleStorage__Channels_LOCAL")->postEdit;
     ASSERT_TRUE(channels.has_value());
-    EXPECT_EQ(*channels,
-              c.open ? std::vector<std::string>{"post_edit_Channels_LOCAL", "one_channel_offline"}
-                     : std::vector<std::string>{"post_edit_Channels_LOCAL"});
+    std::vector<std::string> expected = {"post_edit_Channels_LOCAL"};
+    if (c.open) expected.push_back("one_channel_offline");
+    EXPECT_EQ(*channels, expected);
     // Not gated at all.
-    EXPECT_EQ(E().DescribeVariable("__QZVsingleStorage_KeyCode_Edit_offline")->postEdit,
-              std::vector<std::string>{"post_edit_KeyCode_Edit_offline"});
+    const std::vector<std::string> keyCode = {"post_edit_KeyCode_Edit_offline"};
+    EXPECT_EQ(E().DescribeVariable("__QZVsingleStorage_KeyCode_Edit_offline")->postEdit, keyCode);
   }
 }
 

@@ -118,7 +118,9 @@ TEST_F(VariableTypes, UnitsAreGroupedByQuantityWithTheSpecialCodesLast) {
                                  [&](const auto& item) { return item->value == r.value; });
     ASSERT_NE(it, v->typeInfo->enumItems.end());
     EXPECT_EQ((*it)->description, r.description);
-    if (!r.help.empty()) EXPECT_EQ((*it)->help, r.help);
+    if (!r.help.empty()) {
+      EXPECT_EQ((*it)->help, r.help);
+    }
     EXPECT_FALSE((*it)->help.empty());  // every unit item is helped by its name
   }
 }
@@ -166,7 +168,7 @@ TEST_F(VariableTypes, CopiedDescriptionsComeFromTheCodeTable) {
   }
   EXPECT_EQ(DescriptionOf(*E().DescribeVariable("manufacturer_id"), 17),
             "Brixmoor|kt|.b.Brixmoor.e.");
-  EXPECT_EQ(DescriptionOf(*E().DescribeVariable("write_protect"), 0), "No");
+  EXPECT_EQ(DescriptionOf(*E().DescribeVariable("write_protect"), 0), "No|fr|Non|de|Nein|kt|iie");
 }
 
 TEST_F(VariableTypes, CopiedDescriptionsFollowADoctoredCodeTable) {
