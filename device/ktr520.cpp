@@ -1,0 +1,1013 @@
+#include "device/ktr520.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace device {
+
+namespace {
+
+using hart::Bytes;
+
+const Param& Need(std::string_view name) {
+  const Param* p = FindParam(name);
+  if (!p) throw DeviceError("unknown parameter " + std::string(name));
+  return *p;
+}
+
+// The wire bytes of a number in a parameter's type.
+Bytes EncodeNumber(const Param& p, double value) {
+  Bytes out;
+  switch (p.kind) {
+    case Kind::Float:
+      hart::AppendUnsigned(out, hart::FloatBits(static_cast<float>(value)), 4);
+      return out;
+    case Kind::Unsigned:
+    case Kind::Enumerated: {
+      const double limit = std::ldexp(1.0, 8 * p.size);
+      if (!(value >= 0) || value >= limit || value != std::floor(value)) {
+        throw DeviceError(std::string(p.name) + ": " + std::to_string(value) +
+                          " does not fit an unsigned of " + std::to_string(p.size) + " bytes");
+      }
+      hart::AppendUnsigned(out, static_cast<std::uint32_t>(value), p.size);
+      return out;
+    }
+    default:
+      throw DeviceError(std::string(p.name) + " is not a number");
+  }
+}
+
+double DecodeNumber(const Param& p, const Bytes& b) {
+  if (p.kind == Kind::Float) return hart::BitsFloat(hart::ReadUnsigned(b.data(), 4));
+  if (p.kind == Kind::Unsigned || p.kind == Kind::Enumerated) {
+    return hart::ReadUnsigned(b.data(), p.size);
+  }
+  throw DeviceError(std::string(p.name) + " is not a number");
+}
+
+Bytes EncodeText(const Param& p, std::string_view text) {
+  if (p.kind != Kind::PackedAscii) throw DeviceError(std::string(p.name) + " is not a text");
+  try {
+    return hart::PackAscii(text, p.size);
+  } catch (const std::invalid_argument& e) {
+    throw DeviceError(std::string(p.name) + ": " + e.what());
+  }
+}
+
+// Values the transmitter leaves the factory with. The sensor configuration is one the
+// transmitter accepts as a whole: a Cu100 in 4-wire connection on sensor 1 leaves sensor 2
+// only a thermocouple (type K), and both are measured in degC.
+struct FactoryValue {
+  std::string_view name;
+  double number = 0;
+  std::string_view text = {};
+};
+
+const FactoryValue kIdentity[] = {
+    {"manufacturer_id", 17},
+    {"device_type", 202},
+    {"request_preambles", 5},
+    {"universal_revision", 5},
+    {"transmitter_revision", 2},
+    {"software_revision", 1},
+    {"hardware_revision", 1},
+    {"physical_signaling_code", 0},
+    {"device_flags", 0},
+    {"device_id", 1},
+    {"tag", 0, "KTR520"},
+    {"descriptor", 0, "TEMPERATURE"},
+    {"private_label_distributor", 17},
+    {"final_assembly_number", 520001},
+    {"sensor_serial_number", 0},
+    {"input_transfer_function", 0},
+    {"nul_unit", kNoUnit},
+    {"polling_address", 0},
+    {"response_preambles", 5},
+    {"Channels", 1},
+    {"Certificates", 0},
+    {"Device_Release", 0, "02.03"},
+    {"Serial_No", 0, "KTR520000001"},
+    {"Software_Rev", 0, "01.00.00"},
+    {"Hardware_Rev", 0, "01.00"},
+    {"KeyCode_Edit", 0},
+    {"write_protect", 1},
+    {"Configuration_Changed", 1},
+    {"static_revision", 0},
+    {"Last_Diagnostic1", 1209},
+    {"Loop_Test", 0},
+};
+
+// The configuration a preset restores.
+const FactoryValue kConfiguration[] = {
+    {"Function_Mode", 1},
+    {"PV_Mode", 64},
+    {"PV_Unit", kDegC},
+    {"Drift_Alert_Value", 1.0},
+    {"Alarm_Ambient_Temp", 1},
+    {"Corrosion_Detection", 1},
+    {"Sensortype_0", 244},
+    {"Sensor_Connection_0", 2},
+    {"RJ_Mode_0", 3},
+    {"RJ_Fixed_Value_0", 0},
+    {"Two_Wire_Comp_0", 0},
+    {"Bias_0", 0},
+    {"unit_0", kDegC},
+    {"Sensortype_1", 137},
+    {"Sensor_Connection_1", 1},
+    {"RJ_Mode_1", 3},
+    {"RJ_Fixed_Value_1", 0},
+    {"Two_Wire_Comp_1", 0},
+    {"Bias_1", 0},
+    {"Unit_1", kDegC},
+    {"Display_Mode", 0},
+    {"Decimal_Places", 2},
+    {"Display_Time", 3},
+    {"Out_Range_Low", 0},
+    {"Out_Range_High", 100},
+    {"Out_Mode", 1},
+    {"Out_Damping", 0},
+    {"Error_Mode", 1},
+    {"Loop_Test_Value", 4},
+    {"Preset", 0},
+};
+
+// Further settings of a new transmitter that a preset leaves alone.
+const FactoryValue kSettings[] = {
+    {"rj_unit", kDegC},
+    {"Trim_4mA", 0},
+    {"Trim_20mA", 0},
+    {"Hi_Alarm_Output", 22},
+    {"Out_Of_Range_Alarm", 1},
+    {"Extended_Functions", 2},
+    {"Filter_50_60_Hz", 1},
+    {"Failure_Tolerance", 2},
+    {"Temperature_Threshold", 100},
+    {"Drift_Underusage", 1},
+    {"SV1_CalVanDusen_A", 3.9083e-3},
+    {"SV1_CalVanDusen_B", -5.775e-7},
+    {"SV1_CalVanDusen_C", -4.183e-12},
+    {"SV1_CalVanDusen_R0", 100},
+    {"SV2_CalVanDusen_A", 3.9083e-3},
+    {"SV2_CalVanDusen_B", -5.775e-7},
+    {"SV2_CalVanDusen_C", -4.183e-12},
+    {"SV2_CalVanDusen_R0", 100},
+};
+
+void Apply(std::map<std::string, Bytes, std::less<>>& store, const FactoryValue& v) {
+  const Param& p = Need(v.name);
+  store[std::string(p.name)] =
+      p.kind == Kind::PackedAscii ? EncodeText(p, v.text) : EncodeNumber(p, v.number);
+}
+
+int SensorCategoryLetter(int number, int pvMode) {
+  // 1 failure, 2 function check, 4 maintenance required, 8 out of specification
+  const int n = number % 1000;
+  if (n >= 50 && n <= 53) return pvMode == 32 ? 4 : 1;
+  if (n >= 60 && n <= 63) return pvMode == 0 ? 4 : 1;
+  switch (n) {
+    case 106:
+    case 107:
+    case 208:
+      return 2;
+    case 201:
+    case 202:
+    case 204:
+    case 205:
+    case 206:
+    case 207:
+      return 4;
+    case 203:
+    case 209:
+      return 8;
+    default:
+      return 1;
+  }
+}
+
+bool SuitsSensor(int type, int unit) {
+  if (type == kMillivoltType) return unit == kMillivolt;
+  if (IsOhmType(type)) return unit == kOhm;
+  return IsTemperatureUnit(unit);
+}
+
+int UnitForSensor(int type) {
+  if (type == kMillivoltType) return kMillivolt;
+  if (IsOhmType(type)) return kOhm;
+  return kDegC;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ state
+
+Ktr520::Ktr520() { Factory(); }
+
+void Ktr520::Factory() {
+  values_.clear();
+  for (const auto& p : Parameters()) {
+    values_[std::string(p.name)] =
+        p.kind == Kind::PackedAscii ? EncodeText(p, "") : Bytes(p.WireSize(), 0);
+  }
+  for (const auto& v : kIdentity) Apply(values_, v);
+  for (const auto& v : kConfiguration) Apply(values_, v);
+  for (const auto& v : kSettings) Apply(values_, v);
+  values_["date"] = {1, 1, 124};  // 1 January 2024
+  Measure();
+  for (const char* s : {"_0", "_1"}) {
+    const double v = Num(std::string("Value") + s);
+    Put(std::string("Max_Indicator") + s, v);
+    Put(std::string("Min_Indicator") + s, v);
+  }
+  Put("RJ_Max_Indicator", Num("RJ_Value"));
+  Put("RJ_Min_Indicator", Num("RJ_Value"));
+  coldStart_ = true;
+}
+
+void Ktr520::RestoreFactoryConfiguration() {
+  for (const auto& v : kConfiguration) Apply(values_, v);
+  Put("rj_unit", kDegC);
+  ConfigurationChanged();
+}
+
+void Ktr520::Preset() {
+  std::lock_guard lock(mutex_);
+  RestoreFactoryConfiguration();
+}
+
+int Ktr520::Int(std::string_view name) const { return static_cast<int>(Num(name)); }
+
+double Ktr520::Num(std::string_view name) const {
+  const Param& p = Need(name);
+  return DecodeNumber(p, values_.find(name)->second);
+}
+
+void Ktr520::Put(std::string_view name, double value) {
+  const Param& p = Need(name);
+  values_.find(name)->second = EncodeNumber(p, value);
+}
+
+double Ktr520::Number(std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  return Num(name);
+}
+
+std::string Ktr520::Text(std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  const Param& p = Need(name);
+  if (p.kind != Kind::PackedAscii) throw DeviceError(std::string(name) + " is not a text");
+  const Bytes& b = values_.find(name)->second;
+  return hart::TrimBlanks(hart::UnpackAscii(b.data(), b.size()));
+}
+
+Bytes Ktr520::Raw(std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  Need(name);
+  return values_.find(name)->second;
+}
+
+void Ktr520::SetNumber(std::string_view name, double value) {
+  std::lock_guard lock(mutex_);
+  Put(name, value);
+}
+
+void Ktr520::SetText(std::string_view name, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  values_.find(Need(name).name)->second = EncodeText(Need(name), text);
+}
+
+void Ktr520::SetDate(int day, int month, int year) {
+  if (day < 0 || day > 31 || month < 0 || month > 12 || year < 1900 || year > 2155) {
+    throw DeviceError("date out of range");
+  }
+  std::lock_guard lock(mutex_);
+  values_["date"] = {static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(month),
+                     static_cast<std::uint8_t>(year - 1900)};
+}
+
+void Ktr520::SetProcessTemperature(int sensor, double celsius) {
+  if (sensor < 0 || sensor > 1) throw DeviceError("sensor is 0 or 1");
+  std::lock_guard lock(mutex_);
+  process_[sensor] = celsius;
+}
+
+bool Ktr520::WriteProtected() const {
+  std::lock_guard lock(mutex_);
+  return Int("write_protect") != 0;
+}
+
+void Ktr520::SetDiagnostic(std::uint16_t code) {
+  std::lock_guard lock(mutex_);
+  Put("StatusInformation_command231", code);
+  if (code == 0) {
+    Put("DeviceStatus_command231", 0);
+    Put("channel_command231", 0);
+    return;
+  }
+  const int high = code >> 8;
+  const int low = code & 0xFF;
+  int number;
+  if (low == 0) {
+    number = high;
+  } else if (low == 3 || low == 4) {
+    number = 1000 + ((high + 24) & 0xFF);
+  } else {
+    Put("DeviceStatus_command231", 8);
+    Put("channel_command231", 0);
+    return;
+  }
+  const int n = number % 1000;
+  Put("DeviceStatus_command231", SensorCategoryLetter(number, Int("PV_Mode")));
+  Put("channel_command231", (n >= 50 && n <= 53) ? 1 : (n >= 60 && n <= 63) ? 2 : 0);
+  if (n != 208) Put("Last_Diagnostic1", number);
+}
+
+// ------------------------------------------------------------------ measurement
+
+void Ktr520::Measure() {
+  const int pvUnit = Int("PV_Unit");
+  const int pvMode = Int("PV_Mode");
+  double value[2];
+  double lower[2];
+  double upper[2];
+  double span[2];
+  for (int s = 0; s < 2; ++s) {
+    const std::string sfx = s == 0 ? "_0" : "_1";
+    const int type = Int("Sensortype" + sfx);
+    const int unit = Int(s == 0 ? "unit_0" : "Unit_1");
+    double v;
+    if (IsOhmType(type)) {
+      v = 100 + 0.385 * process_[s];
+    } else if (type == kMillivoltType) {
+      v = 0.041 * process_[s];
+    } else {
+      v = ConvertTemperature(process_[s], kDegC, unit, false);
+    }
+    value[s] = v + Num("Bias" + sfx);
+    Put("Value" + sfx, value[s]);
+    const double mx = Num("Max_Indicator" + sfx);
+    const double mn = Num("Min_Indicator" + sfx);
+    if (std::isnan(mx) || value[s] > mx) Put("Max_Indicator" + sfx, value[s]);
+    if (std::isnan(mn) || value[s] < mn) Put("Min_Indicator" + sfx, value[s]);
+    // limits in the PV unit
+    const SensorType* t = FindSensorType(type);
+    const bool temperature = IsTemperatureType(type);
+    lower[s] = t ? t->lower : -270;
+    upper[s] = t ? t->upper : 2495;
+    span[s] = t ? t->span : 10;
+    if (temperature) {
+      lower[s] = ConvertTemperature(lower[s], kDegC, pvUnit, false);
+      upper[s] = ConvertTemperature(upper[s], kDegC, pvUnit, false);
+      span[s] = ConvertTemperature(span[s], kDegC, pvUnit, true);
+    }
+    // the sensor value as the PV sees it
+    value[s] = ConvertTemperature(value[s], unit, pvUnit, false);
+  }
+
+  const bool dual = Int("Function_Mode") == 1;
+  double pv = value[0];
+  double lo = lower[0], hi = upper[0], sp = span[0];
+  if (dual) {
+    switch (pvMode) {
+      case 2:
+        pv = value[0] - value[1];
+        lo = lower[0] - upper[1];
+        hi = upper[1] - lower[0];
+        break;
+      case 4:
+        pv = (value[0] + value[1]) / 2;
+        lo = (lower[0] + lower[1]) / 2;
+        hi = (upper[0] + upper[1]) / 2;
+        sp = std::max(span[0], span[1]);
+        break;
+      case 16:
+        if (value[0] > Num("Temperature_Threshold")) pv = value[1];
+        break;
+      case 32:
+      case 64:
+        pv = value[1];
+        lo = lower[1];
+        hi = upper[1];
+        sp = span[1];
+        break;
+      default:
+        break;
+    }
+  }
+  Put("Out_Value", pv);
+  Put("sensor_lower_limit", lo);
+  Put("sensor_upper_limit", hi);
+  Put("sensor_minimum_span", sp);
+
+  const double lrv = Num("Out_Range_Low");
+  const double urv = Num("Out_Range_High");
+  const double percent = urv != lrv ? (pv - lrv) / (urv - lrv) * 100 : 0;
+  Put("Out_Value_Percent", percent);
+  double current = Int("Out_Mode") == 0 ? 4 + 0.16 * percent : 20 - 0.16 * percent;
+  current = std::clamp(current, 3.8, 20.5);
+  if (Int("DeviceStatus_command231") == 1) {
+    current = Int("Error_Mode") == 1 ? Num("Hi_Alarm_Output") : 3.6;
+  }
+  if (Int("Loop_Test") == 1) current = Num("Loop_Test_Value");
+  Put("Out_Value_4_20", current);
+
+  const double rj = ConvertTemperature(ambient_, kDegC, Int("rj_unit"), false);
+  Put("RJ_Value", rj);
+  if (std::isnan(Num("RJ_Max_Indicator")) || rj > Num("RJ_Max_Indicator")) {
+    Put("RJ_Max_Indicator", rj);
+  }
+  if (std::isnan(Num("RJ_Min_Indicator")) || rj < Num("RJ_Min_Indicator")) {
+    Put("RJ_Min_Indicator", rj);
+  }
+}
+
+std::uint8_t Ktr520::StatusByte() {
+  std::uint8_t s = 0;
+  if (Int("Configuration_Changed") != 0) s |= kConfigurationChanged;
+  if (coldStart_) s |= kColdStart;
+  if (Int("StatusInformation_command231") != 0) s |= kMoreStatus;
+  if (Int("DeviceStatus_command231") == 1) s |= kMalfunction;
+  if (Int("Loop_Test") == 1 || Int("polling_address") != 0) s |= kLoopCurrentFixed;
+  const double current = Num("Out_Value_4_20");
+  if (Int("Loop_Test") == 0 && (current <= 3.8 || current >= 20.5)) s |= kLoopCurrentSaturated;
+  const double pv = Num("Out_Value");
+  if (pv < Num("sensor_lower_limit") || pv > Num("sensor_upper_limit")) s |= kPvOutOfLimits;
+  return s;
+}
+
+// ------------------------------------------------------------------ frames
+
+Bytes Ktr520::MyLongAddress() const {
+  return hart::LongAddress(static_cast<std::uint8_t>(Int("manufacturer_id")),
+                           static_cast<std::uint8_t>(Int("device_type")),
+                           static_cast<std::uint32_t>(Num("device_id")));
+}
+
+bool Ktr520::AddressedToMe(const hart::Frame& f) const {
+  if (!f.IsLong()) {
+    // HART 5: the short frame serves command 0 only.
+    return f.command == 0 && (f.address[0] & 0x3F) == Int("polling_address");
+  }
+  if (hart::SameDevice(f.address, MyLongAddress())) return true;
+  const bool broadcast =
+      (f.address[0] & 0x3F) == 0 &&
+      std::all_of(f.address.begin() + 1, f.address.end(), [](std::uint8_t b) { return b == 0; });
+  return broadcast && f.command == 11;
+}
+
+Bytes Ktr520::Handle(const Bytes& request) {
+  std::lock_guard lock(mutex_);
+  std::string error;
+  auto frame = hart::ParseFrame(request, &error);
+  std::uint8_t commError = 0;
+  if (!frame && error == "checksum mismatch") {
+    // The frame arrived whole but damaged: answer with a communication error if it is ours.
+    Bytes repaired = request;
+    repaired.back() = hart::Checksum(repaired.data(), repaired.size() - 1);
+    frame = hart::ParseFrame(repaired);
+    commError = 0x80 | 0x08;  // longitudinal parity
+  }
+  if (!frame || frame->FrameType() != hart::kStx || !AddressedToMe(*frame)) return {};
+
+  hart::Frame reply;
+  reply.delimiter = static_cast<std::uint8_t>(frame->IsLong() ? 0x80 | hart::kAck : hart::kAck);
+  reply.address = frame->address;
+  reply.address[0] &= static_cast<std::uint8_t>(~hart::kBurstBit);
+  reply.command = frame->command;
+  const bool primary = (frame->address[0] & hart::kPrimaryMasterBit) != 0;
+
+  if (commError) {
+    reply.body = {commError, StatusByte()};
+    return hart::BuildFrame(reply);
+  }
+  if (frame->command == 11) {
+    if (frame->body.size() >= 6 &&
+        !std::equal(frame->body.begin(), frame->body.begin() + 6, values_["tag"].begin())) {
+      return {};  // another device's tag: stay silent
+    }
+    // answer with the own address, so the host learns it
+    reply.address = MyLongAddress();
+    if (!primary) reply.address[0] &= static_cast<std::uint8_t>(~hart::kPrimaryMasterBit);
+  }
+
+  Measure();
+  Reply r = Dispatch(frame->command, frame->body);
+  Measure();
+  reply.body = {r.code, StatusByte()};
+  if (primary) coldStart_ = false;
+  if (r.code == kSuccess || r.code == 8) {
+    reply.body.insert(reply.body.end(), r.data.begin(), r.data.end());
+  }
+  return hart::BuildFrame(reply);
+}
+
+Ktr520::Reply Ktr520::Dispatch(std::uint8_t command, const Bytes& data) {
+  switch (command) {
+    case 0:
+      return Identity();
+    case 11:
+      if (data.size() < 6) return {kTooFewBytes, {}};
+      return Identity();
+    case 1:
+      return ReadPv();
+    case 2:
+      return ReadCurrentAndPercent();
+    case 3:
+      return ReadDynamicVariables();
+    case 6:
+      return WritePollingAddress(data);
+    case 12:
+      return {kSuccess, values_["message"]};
+    case 13: {
+      Reply r;
+      for (const char* n : {"tag", "descriptor", "date"}) {
+        r.data.insert(r.data.end(), values_[n].begin(), values_[n].end());
+      }
+      return r;
+    }
+    case 14:
+      return ReadSensorInfo();
+    case 15:
+      return ReadOutputInfo();
+    case 16:
+      return {kSuccess, values_["final_assembly_number"]};
+    case 17:
+    case 18:
+    case 19:
+      return WriteTexts(command, data);
+    case 38:
+      return ResetConfigurationChanged();
+    case 59:
+      return WriteResponsePreambles(data);
+    case 144:
+      return ReadParameter(data);
+    case 145:
+      return WriteParameter(data);
+    case 231:
+      return ReadDiagnostic(data);
+    default:
+      return {kNotImplemented, {}};
+  }
+}
+
+// ------------------------------------------------------------------ universal commands
+
+Bytes Ktr520::Field(const Param& p) const { return values_.find(p.name)->second; }
+
+Bytes Ktr520::UnitOf(std::string_view unitName) const {
+  return values_.find(Need(unitName).name)->second;
+}
+
+Ktr520::Reply Ktr520::Identity() const {
+  Reply r;
+  r.data.push_back(254);
+  for (const char* n : {"manufacturer_id", "device_type", "request_preambles", "universal_revision",
+                        "transmitter_revision", "software_revision"}) {
+    r.data.push_back(static_cast<std::uint8_t>(Int(n)));
+  }
+  r.data.push_back(static_cast<std::uint8_t>((Int("hardware_revision") << 3) |
+                                             (Int("physical_signaling_code") & 0x07)));
+  r.data.push_back(static_cast<std::uint8_t>(Int("device_flags")));
+  const Bytes& id = values_.find("device_id")->second;
+  r.data.insert(r.data.end(), id.begin(), id.end());
+  return r;
+}
+
+Ktr520::Reply Ktr520::ReadPv() const {
+  Reply r;
+  r.data = UnitOf("PV_Unit");
+  const Bytes pv = Field(Need("Out_Value"));
+  r.data.insert(r.data.end(), pv.begin(), pv.end());
+  return r;
+}
+
+Ktr520::Reply Ktr520::ReadCurrentAndPercent() const {
+  Reply r;
+  for (const char* n : {"Out_Value_4_20", "Out_Value_Percent"}) {
+    const Bytes b = Field(Need(n));
+    r.data.insert(r.data.end(), b.begin(), b.end());
+  }
+  return r;
+}
+
+Ktr520::Reply Ktr520::ReadDynamicVariables() const {
+  Reply r;
+  r.data = Field(Need("Out_Value_4_20"));
+  const std::pair<const char*, const char*> vars[] = {{"PV_Unit", "Out_Value"},
+                                                      {"rj_unit", "RJ_Value"},
+                                                      {"unit_0", "Value_0"},
+                                                      {"Unit_1", "Value_1"}};
+  for (const auto& [unit, value] : vars) {
+    const Bytes u = UnitOf(unit);
+    const Bytes v = Field(Need(value));
+    r.data.insert(r.data.end(), u.begin(), u.end());
+    r.data.insert(r.data.end(), v.begin(), v.end());
+  }
+  return r;
+}
+
+Ktr520::Reply Ktr520::WritePollingAddress(const Bytes& data) {
+  if (data.empty()) return {kTooFewBytes, {}};
+  if (Int("write_protect") != 0) return {kWriteProtected, {}};
+  if (data[0] > 15) return {kInvalidSelection, {}};
+  Put("polling_address", data[0]);
+  ConfigurationChanged();
+  return {kSuccess, {data[0]}};
+}
+
+Ktr520::Reply Ktr520::ReadSensorInfo() const {
+  Reply r;
+  r.data = values_.find("sensor_serial_number")->second;
+  const Bytes u = UnitOf("PV_Unit");
+  r.data.insert(r.data.end(), u.begin(), u.end());
+  for (const char* n : {"sensor_upper_limit", "sensor_lower_limit", "sensor_minimum_span"}) {
+    const Bytes b = Field(Need(n));
+    r.data.insert(r.data.end(), b.begin(), b.end());
+  }
+  return r;
+}
+
+Ktr520::Reply Ktr520::ReadOutputInfo() const {
+  Reply r;
+  // alarm selection: high (0) or low (1) failure current
+  r.data.push_back(Int("Error_Mode") == 1 ? 0 : 1);
+  r.data.push_back(static_cast<std::uint8_t>(Int("input_transfer_function")));
+  r.data.push_back(static_cast<std::uint8_t>(Int("PV_Unit")));
+  for (const char* n : {"Out_Range_High", "Out_Range_Low", "Out_Damping"}) {
+    const Bytes b = Field(Need(n));
+    r.data.insert(r.data.end(), b.begin(), b.end());
+  }
+  r.data.push_back(static_cast<std::uint8_t>(Int("write_protect")));
+  r.data.push_back(static_cast<std::uint8_t>(Int("private_label_distributor")));
+  return r;
+}
+
+Ktr520::Reply Ktr520::WriteTexts(std::uint8_t command, const Bytes& data) {
+  std::vector<const char*> fields;
+  if (command == 17) fields = {"message"};
+  if (command == 18) fields = {"tag", "descriptor", "date"};
+  if (command == 19) fields = {"final_assembly_number"};
+  std::size_t need = 0;
+  for (const char* f : fields) need += Need(f).WireSize();
+  if (data.size() < need) return {kTooFewBytes, {}};
+  if (Int("write_protect") != 0) return {kWriteProtected, {}};
+  std::size_t at = 0;
+  Reply r;
+  for (const char* f : fields) {
+    const std::size_t n = Need(f).WireSize();
+    values_[f].assign(data.begin() + static_cast<long>(at),
+                      data.begin() + static_cast<long>(at + n));
+    r.data.insert(r.data.end(), values_[f].begin(), values_[f].end());
+    at += n;
+  }
+  ConfigurationChanged();
+  return r;
+}
+
+Ktr520::Reply Ktr520::ResetConfigurationChanged() {
+  if (Int("write_protect") != 0) return {kWriteProtected, {}};
+  Put("Configuration_Changed", 0);
+  return {};
+}
+
+Ktr520::Reply Ktr520::WriteResponsePreambles(const Bytes& data) {
+  if (data.empty()) return {kTooFewBytes, {}};
+  if (Int("write_protect") != 0) return {kWriteProtected, {}};
+  if (data[0] > 20) return {kTooLarge, {}};
+  if (data[0] < 5) return {kTooSmall, {}};
+  Put("response_preambles", data[0]);
+  ConfigurationChanged();
+  return {kSuccess, {data[0]}};
+}
+
+Ktr520::Reply Ktr520::ReadDiagnostic(const Bytes& data) const {
+  if (data.empty()) return {kTooFewBytes, {}};
+  if (data[0] != 0) return {kInvalidSelection, {}};
+  Reply r;
+  for (const char* n :
+       {"channel_command231", "DeviceStatus_command231", "StatusInformation_command231"}) {
+    const Bytes b = values_.find(n)->second;
+    r.data.insert(r.data.end(), b.begin(), b.end());
+  }
+  return r;
+}
+
+// ------------------------------------------------------------------ parameters by index
+
+Ktr520::Reply Ktr520::ReadParameter(const Bytes& data) {
+  if (data.empty()) return {kTooFewBytes, {}};
+  const Param* p = FindParamByIndex(data[0]);
+  if (!p) return {kInvalidSelection, {}};
+  Reply r;
+  r.data.push_back(data[0]);
+  const Bytes u = UnitOf(p->readUnit);
+  r.data.insert(r.data.end(), u.begin(), u.end());
+  const Bytes v = Field(*p);
+  r.data.insert(r.data.end(), v.begin(), v.end());
+  return r;
+}
+
+Ktr520::Reply Ktr520::WriteParameter(const Bytes& data) {
+  if (data.empty()) return {kTooFewBytes, {}};
+  const Param* p = FindParamByIndex(data[0]);
+  if (!p) return {kInvalidSelection, {}};
+  if (!p->Writable()) return {kAccessRestricted, {}};
+  if (data.size() < 2 + p->WireSize()) return {kTooFewBytes, {}};
+  if (Int("write_protect") != 0 && p->name != "KeyCode_Edit") return {kWriteProtected, {}};
+  const int unit = data[1];
+  Bytes value(data.begin() + 2, data.begin() + 2 + static_cast<long>(p->WireSize()));
+  // A temperature given in another temperature unit than the transmitter's is converted.
+  const bool ownUnit = p->writeUnit != "nul_unit" && p->writeUnit != p->name;
+  if (p->kind == Kind::Float && ownUnit) {
+    const int mine = Int(p->writeUnit);
+    if (unit != mine && IsTemperatureUnit(unit) && IsTemperatureUnit(mine)) {
+      const float f = hart::BitsFloat(hart::ReadUnsigned(value.data(), 4));
+      value = EncodeNumber(*p, ConvertTemperature(f, unit, mine, p->difference));
+    }
+  }
+  if (const std::uint8_t code = CheckValue(*p, value)) return {code, {}};
+  ApplyWrite(*p, value, unit);
+  Reply r;
+  r.data.push_back(data[0]);
+  const Bytes u = UnitOf(p->writeUnit);
+  r.data.insert(r.data.end(), u.begin(), u.end());
+  const Bytes v = Field(*p);
+  r.data.insert(r.data.end(), v.begin(), v.end());
+  return r;
+}
+
+std::uint8_t Ktr520::CheckValue(const Param& p, const Bytes& value) const {
+  if (p.kind == Kind::PackedAscii || p.kind == Kind::Date) return kSuccess;
+  const double v = DecodeNumber(p, value);
+  if (!p.choices.empty() &&
+      std::find(p.choices.begin(), p.choices.end(), static_cast<int>(v)) == p.choices.end()) {
+    return kInvalidValue;
+  }
+  if (p.name == "unit_0" || p.name == "Unit_1") {
+    if (!SuitsSensor(Int(p.name == "unit_0" ? "Sensortype_0" : "Sensortype_1"),
+                     static_cast<int>(v))) {
+      return kInvalidValue;
+    }
+  }
+  if (p.name == "Function_Mode" && v == 1 && Int("Channels") == 0) return kInvalidValue;
+  double lo = p.min, hi = p.max;
+  switch (p.limit) {
+    case Limit::None:
+      return kSuccess;
+    case Limit::Fixed:
+      break;
+    case Limit::Bias: {
+      const int u = Int(p.readUnit);
+      hi = (u == kDegF || u == kDegR) ? 18.001 : 10.001;
+      lo = -hi;
+      break;
+    }
+    case Limit::RjFixed: {
+      const int u = Int(p.readUnit);
+      lo = ConvertTemperature(-40, kDegC, u, false);
+      hi = ConvertTemperature(85, kDegC, u, false);
+      break;
+    }
+    case Limit::DriftAlert: {
+      const int u = Int("PV_Unit");
+      const bool fahrenheit = u == kDegF || u == kDegR;
+      lo = fahrenheit ? 0.179 : 0.099;
+      hi = fahrenheit ? 1798.201 : 999.001;
+      break;
+    }
+    case Limit::RangeLow:
+      lo = Num("sensor_lower_limit");
+      hi = Num("sensor_upper_limit") - Num("sensor_minimum_span");
+      break;
+    case Limit::RangeHigh:
+      lo = Num("sensor_lower_limit") + Num("sensor_minimum_span");
+      hi = Num("sensor_upper_limit");
+      break;
+  }
+  if (std::isnan(v)) return kInvalidValue;
+  // limits are compared as the transmitter stores numbers: in single precision
+  if (v < static_cast<float>(lo)) return kTooSmall;
+  if (v > static_cast<float>(hi)) return kTooLarge;
+  return kSuccess;
+}
+
+void Ktr520::ApplyWrite(const Param& p, const Bytes& value, int unit) {
+  const std::string name(p.name);
+  if (name == "Preset") {
+    if (DecodeNumber(p, value) == kPresetCode) RestoreFactoryConfiguration();
+    return;
+  }
+  if (name == "KeyCode_Edit") {
+    values_[name] = value;
+    Put("write_protect", DecodeNumber(p, value) == kUnlockCode ? 0 : 1);
+    return;
+  }
+  if (name == "PV_Unit") {
+    const int u = static_cast<int>(DecodeNumber(p, value));
+    ChangeUnit("PV_Unit", u);
+    // the units of the sensors that make up the PV follow it
+    const int mode = Int("PV_Mode");
+    if (mode != 32 && SuitsSensor(Int("Sensortype_0"), u)) ChangeUnit("unit_0", u);
+    if (mode != 0 && SuitsSensor(Int("Sensortype_1"), u)) ChangeUnit("Unit_1", u);
+    if (IsTemperatureUnit(u)) ChangeUnit("rj_unit", u);
+  } else if (name == "unit_0" || name == "Unit_1") {
+    ChangeUnit(name, static_cast<int>(DecodeNumber(p, value)));
+  } else if (name == "Sensortype_0" || name == "Sensortype_1") {
+    values_[name] = value;
+    FitSensorUnit(name == "Sensortype_0" ? 0 : 1, unit);
+  } else {
+    values_[name] = value;
+  }
+  if (p.configuration) ConfigurationChanged();
+}
+
+void Ktr520::ChangeUnit(std::string_view unitName, int unit) {
+  const int old = Int(unitName);
+  if (old == unit) return;
+  for (const auto& q : Parameters()) {
+    if (q.kind == Kind::Float && q.readUnit == unitName) {
+      Put(q.name, ConvertTemperature(Num(q.name), old, unit, q.difference));
+    }
+  }
+  if (unitName == "PV_Unit") {
+    Put("Temperature_Threshold",
+        ConvertTemperature(Num("Temperature_Threshold"), old, unit, false));
+  }
+  Put(unitName, unit);
+}
+
+void Ktr520::FitSensorUnit(int sensor, int requestedUnit) {
+  const char* unitName = sensor == 0 ? "unit_0" : "Unit_1";
+  const int type = Int(sensor == 0 ? "Sensortype_0" : "Sensortype_1");
+  if (SuitsSensor(type, requestedUnit)) {
+    ChangeUnit(unitName, requestedUnit);
+  } else if (!SuitsSensor(type, Int(unitName))) {
+    ChangeUnit(unitName, UnitForSensor(type));
+  }
+}
+
+void Ktr520::ConfigurationChanged() {
+  Put("Configuration_Changed", 1);
+  Put("static_revision", (Int("static_revision") + 1) & 0xFFFF);
+}
+
+// ------------------------------------------------------------------ state file
+
+namespace {
+
+using nlohmann::json;
+
+json ToJson(const Param& p, const Bytes& b) {
+  switch (p.kind) {
+    case Kind::Float: {
+      const std::uint32_t bits = hart::ReadUnsigned(b.data(), 4);
+      const float f = hart::BitsFloat(bits);
+      if (std::isfinite(f)) return f;
+      char text[16];
+      std::snprintf(text, sizeof text, "0x%08X", bits);
+      return text;  // not a number or infinite: the bit pattern
+    }
+    case Kind::Unsigned:
+    case Kind::Enumerated:
+      return hart::ReadUnsigned(b.data(), p.size);
+    case Kind::PackedAscii:
+      return hart::TrimBlanks(hart::UnpackAscii(b.data(), b.size()));
+    case Kind::Date:
+      return json::array({b[0], b[1], 1900 + b[2]});
+  }
+  return nullptr;
+}
+
+Bytes FromJson(const Param& p, const json& v) {
+  const std::string what = "parameter " + std::string(p.name) + ": ";
+  switch (p.kind) {
+    case Kind::Float: {
+      if (v.is_number()) return EncodeNumber(p, v.get<double>());
+      if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        char* end = nullptr;
+        const unsigned long bits = std::strtoul(s.c_str(), &end, 16);
+        if (s.size() == 10 && s.rfind("0x", 0) == 0 && end && *end == '\0') {
+          Bytes out;
+          hart::AppendUnsigned(out, static_cast<std::uint32_t>(bits), 4);
+          return out;
+        }
+      }
+      throw DeviceError(what + "expected a number or a bit pattern 0xHHHHHHHH");
+    }
+    case Kind::Unsigned:
+    case Kind::Enumerated:
+      if (!v.is_number_integer()) throw DeviceError(what + "expected an integer");
+      return EncodeNumber(p, v.get<double>());
+    case Kind::PackedAscii:
+      if (!v.is_string()) throw DeviceError(what + "expected a text");
+      return EncodeText(p, v.get<std::string>());
+    case Kind::Date: {
+      if (!v.is_array() || v.size() != 3 || !v[0].is_number_integer() ||
+          !v[1].is_number_integer() || !v[2].is_number_integer()) {
+        throw DeviceError(what + "expected [day, month, year]");
+      }
+      const int d = v[0].get<int>(), m = v[1].get<int>(), y = v[2].get<int>();
+      if (d < 0 || d > 31 || m < 0 || m > 12 || y < 1900 || y > 2155) {
+        throw DeviceError(what + "date out of range");
+      }
+      return {static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(m),
+              static_cast<std::uint8_t>(y - 1900)};
+    }
+  }
+  throw DeviceError(what + "unsupported type");
+}
+
+constexpr const char* kFormat = "KTR520 simulated transmitter";
+constexpr int kVersion = 1;
+
+}  // namespace
+
+void Ktr520::Save(const std::string& path) const {
+  json doc;
+  {
+    std::lock_guard lock(mutex_);
+    doc["format"] = kFormat;
+    doc["version"] = kVersion;
+    doc["process_temperatures"] = {process_[0], process_[1]};
+    json params = json::object();
+    for (const auto& p : Parameters()) params[std::string(p.name)] = ToJson(p, Field(p));
+    doc["parameters"] = std::move(params);
+  }
+  const std::string text = doc.dump(2) + "\n";
+  std::string tmpl = path + ".XXXXXX";
+  const int fd = mkstemp(tmpl.data());
+  if (fd < 0) throw DeviceError("cannot write " + path + ": " + std::strerror(errno));
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  const int saved = errno;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || std::rename(tmpl.c_str(), path.c_str()) != 0) {
+    const int err = ok ? errno : saved;
+    ::unlink(tmpl.c_str());
+    throw DeviceError("cannot write " + path + ": " + std::strerror(err));
+  }
+}
+
+void Ktr520::Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw DeviceError("cannot read " + path + ": " + std::strerror(errno));
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  json doc;
+  try {
+    doc = json::parse(buffer.str());
+  } catch (const json::exception& e) {
+    throw DeviceError(path + ": malformed JSON: " + e.what());
+  }
+  if (!doc.is_object() || doc.value("format", std::string()) != kFormat) {
+    throw DeviceError(path + ": not a KTR520 state file");
+  }
+  if (!doc.contains("version") || doc["version"] != kVersion) {
+    throw DeviceError(path + ": unsupported version");
+  }
+  if (!doc.contains("parameters") || !doc["parameters"].is_object()) {
+    throw DeviceError(path + ": no parameters");
+  }
+  Ktr520 fresh;  // factory state, overlaid with the file
+  double process[2] = {fresh.process_[0], fresh.process_[1]};
+  try {
+    for (const auto& [name, value] : doc["parameters"].items()) {
+      const Param* p = FindParam(name);
+      if (!p) throw DeviceError("unknown parameter " + name);
+      fresh.values_[name] = FromJson(*p, value);
+    }
+    if (doc.contains("process_temperatures")) {
+      const json& t = doc["process_temperatures"];
+      if (!t.is_array() || t.size() != 2 || !t[0].is_number() || !t[1].is_number()) {
+        throw DeviceError("process_temperatures: expected two numbers");
+      }
+      process[0] = t[0].get<double>();
+      process[1] = t[1].get<double>();
+    }
+  } catch (const DeviceError& e) {
+    throw DeviceError(path + ": " + e.what());
+  }
+  std::lock_guard lock(mutex_);
+  values_.swap(fresh.values_);
+  process_[0] = process[0];
+  process_[1] = process[1];
+  coldStart_ = true;
+}
+
+}  // namespace device
