@@ -233,8 +233,9 @@ void Ktr520::Factory() {
 }
 
 void Ktr520::RestoreFactoryConfiguration() {
+  // Units first, so the values kept in them (indicators, threshold) are converted.
+  for (const char* unit : {"PV_Unit", "unit_0", "Unit_1", "rj_unit"}) ChangeUnit(unit, kDegC);
   for (const auto& v : kConfiguration) Apply(values_, v);
-  Put("rj_unit", kDegC);
   ConfigurationChanged();
 }
 
