@@ -1,0 +1,96 @@
+// References into dynamic_variables that the engine cannot resolve: the field stays in its place
+// without a reference, and the component reports each failure with the position it was written
+// at, in the order the fields are built (last field first).
+#include <string>
+#include <vector>
+
+#include "commands/fixture.h"
+
+namespace {
+
+using ktr_test::EngineTest;
+using ktr_test::Fields;
+using ktr_test::OnlyTransaction;
+using Strings = std::vector<std::string>;
+
+using LookupTest = EngineTest;
+
+// The universal source path carries two backslash characters between its parts.
+const std::string kUniv5 = R"(00\\02\\0501\\UNIV5)";
+
+std::string Nothing(const char* position) {
+  return kUniv5 + ": " + position + ": reference evaluates to Nothing";
+}
+std::string NotVariable(const char* position) {
+  return kUniv5 + ": " + position + ": reference must evaluate to variable";
+}
+
+TEST_F(LookupTest, MissingElementReportsTwicePerField) {
+  E().HideElement("dynamic_variables", 3);
+  auto cmd = E().DescribeCommand("read_dynamic_variables_and_pv_current");
+  EXPECT_EQ(E().Diagnostics(), (Strings{Nothing("724,102"), Nothing("724,102"), Nothing("724, 64"),
+                                        Nothing("724, 64")}));
+  const auto& reply = OnlyTransaction(*cmd).reply;
+  EXPECT_EQ(Fields(reply),
+            (Strings{"response_code", "device_status", "loc_pv_analog_value", "loc_pv_unit",
+                     "loc_pv_value", "rj_unit", "RJ_Value", "-", "-", "Unit_1", "Value_1"}));
+  // The unresolved fields are still references to variables, only without one.
+  EXPECT_EQ(reply->items[7]->kind, 1);
+  EXPECT_TRUE(reply->items[7]->refSet);
+}
+
+TEST_F(LookupTest, DiagnosticsFollowTheBuildingOrder) {
+  E().HideElement("dynamic_variables", 1);
+  E().DescribeCommand("read_dynamic_variables_and_pv_current");
+  EXPECT_EQ(E().Diagnostics(),
+            (Strings{Nothing("722,102"), Nothing("722,102"), Nothing("722, 64"), Nothing("722, 64"),
+                     Nothing("721, 64"), Nothing("721, 64")}));
+}
+
+TEST_F(LookupTest, MissingMemberReportsOnce) {
+  E().HideMember("pv", "LOWER_RANGE_VALUE");
+  auto cmd = E().DescribeCommand("read_pv_output_info");
+  EXPECT_EQ(E().Diagnostics(), Strings{Nothing("998,142")});
+  EXPECT_EQ(Fields(OnlyTransaction(*cmd).reply)[6], "-");
+}
+
+struct NotVariableCase {
+  std::string command;
+  std::string member;
+  std::string replacement;
+  std::int32_t kind;
+  std::size_t field;
+  std::string diagnostic;
+};
+
+TEST_F(LookupTest, MemberThatIsNoVariableReportsOnce) {
+  const std::vector<NotVariableCase> cases = {
+      {"read_pv", "DIGITAL_UNITS", "rj", 9, 2, NotVariable("668, 94")},
+      {"read_pv_output_info", "LOWER_RANGE_VALUE", "read_pv", 1, 6, NotVariable("998,142")},
+      {"read_pv_current_and_percent_range", "PERCENT_RANGE", "dynamic_variables", 8, 3,
+       NotVariable("694,131")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    E().ClearLookupOverrides();
+    E().Diagnostics().clear();
+    E().ReplaceMember("pv", c.member, c.replacement, c.kind);
+    auto cmd = E().DescribeCommand(c.command);
+    EXPECT_EQ(E().Diagnostics(), Strings{c.diagnostic});
+    const auto& reply = OnlyTransaction(*cmd).reply;
+    ASSERT_GT(reply->items.size(), c.field);
+    EXPECT_EQ(reply->items[c.field]->kind, 1);
+    EXPECT_FALSE(reply->items[c.field]->ref);
+  }
+}
+
+// A member replaced by another variable is taken as it is: the component has no list of the
+// variables a member must name.
+TEST_F(LookupTest, MemberResolvesToWhateverVariableTheCollectionNames) {
+  E().ReplaceMember("sv2", "DIGITAL_VALUE", "Out_Value", 0);
+  auto cmd = E().DescribeCommand("read_dynamic_variables_and_pv_current");
+  EXPECT_EQ(Fields(OnlyTransaction(*cmd).reply).back(), "Out_Value");
+  EXPECT_TRUE(E().Diagnostics().empty());
+}
+
+}  // namespace
