@@ -324,14 +324,23 @@ void Report(const Context& ctx, const Field& field, std::string_view text) {
   ctx.model.Diagnostics()->Report(message);
 }
 
-Ptr<host::ItemEntry> ArrayEntry(const Context& ctx, std::string_view array) {
-  return ctx.kernel.GetArray(NewRef(ctx, array, host::kArrayKind))->Entry();
+// The array item is held for as long as its entry is used.
+struct ArrayLookup {
+  Ptr<host::ArrayItem> array;
+  Ptr<host::ItemEntry> entry;
+};
+
+ArrayLookup FetchArray(const Context& ctx, std::string_view name) {
+  ArrayLookup lookup;
+  lookup.array = ctx.kernel.GetArray(NewRef(ctx, name, host::kArrayKind));
+  lookup.entry = lookup.array->Entry();
+  return lookup;
 }
 
 // dynamic_variables[i].MEMBER: element, then member, then the member must be a variable.
 Ptr<host::ItemRef> MemberRef(const Context& ctx, const Field& field) {
-  auto array = ArrayEntry(ctx, kDynamicVariables);
-  auto element = ctx.kernel.GetElement(array->IndexTarget(), host::Variant(field.number));
+  const ArrayLookup array = FetchArray(ctx, kDynamicVariables);
+  auto element = ctx.kernel.GetElement(array.entry->IndexTarget(), host::Variant(field.number));
   Ptr<host::ItemEntry> member;
   if (!element) {
     Report(ctx, field, kEvaluatesToNothing);
@@ -352,9 +361,9 @@ Ptr<host::ItemRef> MemberRef(const Context& ctx, const Field& field) {
 
 // array[indexVariable]: the index is read at this moment and passed on as the engine holds it.
 Ptr<host::ItemRef> SelectedRef(const Context& ctx, const Field& field) {
-  auto array = ArrayEntry(ctx, field.name);
+  const ArrayLookup array = FetchArray(ctx, field.name);
   const host::Variant index = ReadValue(ctx, field.indexVariable);
-  auto element = ctx.kernel.GetElement(array->IndexTarget(), index);
+  auto element = ctx.kernel.GetElement(array.entry->IndexTarget(), index);
   if (!element) {
     Report(ctx, field, kEvaluatesToNothing);
     return nullptr;
@@ -394,7 +403,10 @@ Ptr<host::DataItem> BuildItem(const Context& ctx, const Field& field) {
 template <class ListOf>
 void BuildList(const Context& ctx, const Fields& fields, ListOf list) {
   auto view = fields.view();
-  for (auto it = view.rbegin(); it != view.rend(); ++it) list()->Add(BuildItem(ctx, *it), 1, 0);
+  for (auto it = view.rbegin(); it != view.rend(); ++it) {
+    auto item = BuildItem(ctx, *it);
+    list()->Add(item, 1, 0);
+  }
 }
 
 void DescribeCommand(std::size_t index, const Context& ctx, host::Command& cmd) {

@@ -106,7 +106,9 @@ TEST_F(ArraysTest, ParameterMapRows) {
     EXPECT_EQ(valRead.at(r.index), r.value);
     EXPECT_EQ(unitRead.at(r.index), r.readUnit);
     EXPECT_EQ(valWrite.count(r.index) != 0, !r.writeUnit.empty());
-    if (!r.writeUnit.empty()) EXPECT_EQ(unitWrite.at(r.index), r.writeUnit);
+    if (!r.writeUnit.empty()) {
+      EXPECT_EQ(unitWrite.at(r.index), r.writeUnit);
+    }
   }
   for (int missing : {8, 15, 29, 40, 61, 77, 84, 104, 134, 148, 163, 172, 246, 248}) {
     EXPECT_FALSE(unitRead.count(missing)) << missing;

@@ -93,4 +93,67 @@ TEST_F(LookupTest, MemberResolvesToWhateverVariableTheCollectionNames) {
   EXPECT_TRUE(E().Diagnostics().empty());
 }
 
+// The engine operations of building one field, from its kind to its insertion, without the
+// factory calls.
+Strings FirstFieldBuilt(const Strings& log, const std::string& list) {
+  Strings out;
+  bool in = false;
+  for (const auto& line : log) {
+    if (!in) {
+      in = line == "Transaction.Set" + list + "(<DataItemList>)";
+      continue;
+    }
+    if (line.rfind("ComponentModel.Create", 0) == 0) continue;
+    out.push_back(line);
+    if (line.rfind("DataItemList.Add", 0) == 0) break;
+  }
+  return out;
+}
+
+Strings Record(engine::Engine& e, const std::string& command) {
+  e.DescribeCommand(command);  // the engine's own array and collection descriptions are ready
+  e.Recording().log.clear();
+  e.Recording().on = true;
+  e.DescribeCommand(command);
+  e.Recording().on = false;
+  return e.Recording().log;
+}
+
+TEST_F(LookupTest, MemberLookupsInOrder) {
+  EXPECT_EQ(
+      FirstFieldBuilt(Record(E(), "read_pv"), "Reply"),
+      (Strings{"DataItem.SetKind(1)", R"(ItemRef.Init("dynamic_variables", 8))",
+               "Kernel.GetArray(ref(dynamic_variables,8))", "ArrayItem.Entry()",
+               "ItemEntry.IndexTarget()", "Kernel.GetElement(<Target>, 1)",
+               "ItemEntry.MemberTarget()", R"(Kernel.GetMember(<Target>, "DIGITAL_VALUE"))",
+               "ItemEntry.Ref()", "DataItem.SetRef(ref(loc_pv_value,0))", "DataItem.SetMask(0)",
+               "Transaction.Reply()", "DataItemList.Add(<DataItem>, 1, 0)"}));
+}
+
+TEST_F(LookupTest, MissingElementSkipsTheMemberLookup) {
+  E().HideElement("dynamic_variables", 1);
+  const std::string report =
+      R"(DiagnosticsLog.Report("00\\02\\0501\\UNIV5: 668,132: reference evaluates to Nothing"))";
+  EXPECT_EQ(FirstFieldBuilt(Record(E(), "read_pv"), "Reply"),
+            (Strings{"DataItem.SetKind(1)", R"(ItemRef.Init("dynamic_variables", 8))",
+                     "Kernel.GetArray(ref(dynamic_variables,8))", "ArrayItem.Entry()",
+                     "ItemEntry.IndexTarget()", "Kernel.GetElement(<Target>, 1)",
+                     "ComponentModel.Diagnostics()", report, "ComponentModel.Diagnostics()", report,
+                     "DataItem.SetRef(Nothing)", "DataItem.SetMask(0)", "Transaction.Reply()",
+                     "DataItemList.Add(<DataItem>, 1, 0)"}));
+}
+
+TEST_F(LookupTest, SelectedElementLookupsInOrder) {
+  E().SetValue("variable_array_index_write", std::int32_t{48});
+  EXPECT_EQ(
+      FirstFieldBuilt(Record(E(), "write_unit_parameter"), "Request"),
+      (Strings{"DataItem.SetKind(1)", R"(ItemRef.Init("variable_array_val_write", 8))",
+               "Kernel.GetArray(ref(variable_array_val_write,8))", "ArrayItem.Entry()",
+               R"(ItemRef.Init("variable_array_index_write", 0))",
+               "Kernel.GetVariable(ref(variable_array_index_write,0))", "Variable.Value()",
+               "ItemEntry.IndexTarget()", "Kernel.GetElement(<Target>, 48)", "ItemEntry.Ref()",
+               "DataItem.SetRef(ref(Sensortype_0,0))", "DataItem.SetMask(0)",
+               "Transaction.Request()", "DataItemList.Add(<DataItem>, 1, 0)"}));
+}
+
 }  // namespace
