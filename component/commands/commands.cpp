@@ -7,6 +7,8 @@
 
 #include "commands/rows.h"
 #include "frame/catalogue.h"
+#include "host/com.h"
+#include "host/errors.h"
 
 namespace ktr {
 
@@ -330,10 +332,16 @@ struct ArrayLookup {
   Ptr<host::ItemEntry> entry;
 };
 
+// Every array the commands use is registered; an engine that does not find one fails the
+// description instead of the component dereferencing nothing.
 ArrayLookup FetchArray(const Context& ctx, std::string_view name) {
   ArrayLookup lookup;
   lookup.array = ctx.kernel.GetArray(NewRef(ctx, name, host::kArrayKind));
-  lookup.entry = lookup.array->Entry();
+  if (lookup.array) lookup.entry = lookup.array->Entry();
+  if (!lookup.entry) {
+    throw host::HostError(host::E_POINTER, "Kernel.GetArray",
+                          "The array " + std::string(name) + " is not available");
+  }
   return lookup;
 }
 
@@ -352,7 +360,7 @@ Ptr<host::ItemRef> MemberRef(const Context& ctx, const Field& field) {
     return nullptr;
   }
   auto ref = member->Ref();
-  if (ref->Kind() != host::kVariableKind) {
+  if (!ref || ref->Kind() != host::kVariableKind) {
     Report(ctx, field, kMustBeVariable);
     return nullptr;
   }

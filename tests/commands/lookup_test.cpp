@@ -156,4 +156,79 @@ TEST_F(LookupTest, SelectedElementLookupsInOrder) {
                "Transaction.Request()", "DataItemList.Add(<DataItem>, 1, 0)"}));
 }
 
+// A kernel that answers like the engine's, except that it finds no array, or hands out member
+// entries without a reference.
+class DoctoredKernel : public host::Kernel {
+ public:
+  DoctoredKernel(host::Ptr<host::Kernel> real, bool noArray, bool memberWithoutRef)
+      : real_(std::move(real)), noArray_(noArray), memberWithoutRef_(memberWithoutRef) {}
+  host::Ptr<host::Variable> GetVariable(host::Ptr<host::ItemRef> ref) override {
+    return real_->GetVariable(ref);
+  }
+  host::Ptr<host::ArrayItem> GetArray(host::Ptr<host::ItemRef> ref) override {
+    return noArray_ ? nullptr : real_->GetArray(ref);
+  }
+  host::Ptr<host::CollectionItem> GetCollection(host::Ptr<host::ItemRef> ref) override {
+    return real_->GetCollection(ref);
+  }
+  host::Ptr<host::MethodItem> GetMethod(host::Ptr<host::ItemRef> ref) override {
+    return real_->GetMethod(ref);
+  }
+  host::Ptr<host::ItemEntry> GetElement(host::Ptr<host::LookupTarget> target,
+                                        const host::Variant& index) override {
+    return real_->GetElement(target, index);
+  }
+  host::Ptr<host::ItemEntry> GetMember(host::Ptr<host::LookupTarget> target,
+                                       const std::string& name) override {
+    auto entry = real_->GetMember(target, name);
+    return memberWithoutRef_ && entry ? std::make_shared<NoRefEntry>(entry) : entry;
+  }
+
+ private:
+  class NoRefEntry : public host::ItemEntry {
+   public:
+    explicit NoRefEntry(host::Ptr<host::ItemEntry> e) : e_(std::move(e)) {}
+    host::Ptr<host::ItemRef> Ref() override { return nullptr; }
+    host::Ptr<host::Variable> AsVariable() override { return e_->AsVariable(); }
+    host::Ptr<host::MethodItem> AsMethod() override { return e_->AsMethod(); }
+    host::Ptr<host::LookupTarget> IndexTarget() override { return e_->IndexTarget(); }
+    host::Ptr<host::LookupTarget> MemberTarget() override { return e_->MemberTarget(); }
+
+   private:
+    host::Ptr<host::ItemEntry> e_;
+  };
+  host::Ptr<host::Kernel> real_;
+  bool noArray_;
+  bool memberWithoutRef_;
+};
+
+host::HRESULT DescribeWith(engine::Engine& e, host::Ptr<host::Kernel> kernel,
+                           const std::string& name, host::Ptr<host::Command>& obj) {
+  obj = e.ModelObject()->CreateCommand();
+  host::Ptr<host::Command> result;
+  return e.component().model().ComputeCmdAttrs(kernel, e.ModelObject(), name, obj, &result);
+}
+
+// A member entry without a reference is no variable: reported, and the description goes on.
+TEST_F(LookupTest, MemberEntryWithoutReferenceIsNoVariable) {
+  host::Ptr<host::Command> obj;
+  auto kernel = std::make_shared<DoctoredKernel>(E().KernelObject(), false, true);
+  ASSERT_EQ(DescribeWith(E(), kernel, "read_pv", obj), host::S_OK);
+  EXPECT_EQ(E().Diagnostics(), (Strings{NotVariable("668,132"), NotVariable("668, 94")}));
+  auto cmd = std::dynamic_pointer_cast<engine::CommandObj>(obj);
+  ASSERT_TRUE(cmd);
+  EXPECT_EQ(Fields(OnlyTransaction(*cmd).reply),
+            (Strings{"response_code", "device_status", "-", "-"}));
+}
+
+// An engine that cannot find a registered array fails the description with an error.
+TEST_F(LookupTest, ArrayTheEngineDoesNotFindFailsTheDescription) {
+  host::Ptr<host::Command> obj;
+  auto kernel = std::make_shared<DoctoredKernel>(E().KernelObject(), true, false);
+  EXPECT_EQ(DescribeWith(E(), kernel, "read_unit_parameter", obj), host::E_POINTER);
+  EXPECT_EQ(DescribeWith(E(), kernel, "read_pv", obj), host::E_POINTER);
+  // Commands without array references do not ask for one.
+  EXPECT_EQ(DescribeWith(E(), kernel, "read_message", obj), host::S_OK);
+}
+
 }  // namespace
