@@ -95,6 +95,12 @@ class Variant {
     return AsDouble() == static_cast<double>(constant);
   }
 
+  // A stored single-precision value exactly as stored (its bit pattern kept, a signalling NaN
+  // stays one); any other number converted.
+  float AsFloat() const {
+    return type() == Type::Float ? std::get<5>(v_) : static_cast<float>(AsDouble());
+  }
+
   const std::string& AsString() const {
     if (type() != Type::String) {
       throw HostError(kTypeMismatch, "Variant", "Type mismatch: the value is not a text");
