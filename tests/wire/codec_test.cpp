@@ -302,7 +302,8 @@ TEST_F(Codec, EveryCommandOfTheComponentRoundTrips) {
 // Element indices of one of the component's arrays.
 std::vector<std::pair<int, std::string>> Elements(engine::Engine& e, const std::string& array) {
   std::vector<std::pair<int, std::string>> out;
-  for (const auto& el : e.DescribeArray(array)->elements->items) {
+  const auto described = e.DescribeArray(array);
+  for (const auto& el : described->elements->items) {
     out.emplace_back(el->index, el->ref ? el->ref->Name() : std::string());
   }
   return out;
