@@ -148,7 +148,7 @@ std::optional<Variant> TypeInfoObj::Max() const {
 }
 
 EntryObj::EntryObj(RecorderPtr rec, std::function<Ptr<host::ItemRef>()> ref, std::int32_t kind,
-                   std::weak_ptr<void> owner)
+                   std::shared_ptr<void> owner)
     : Recorded(std::move(rec)), ref_(std::move(ref)), kind_(kind), owner_(std::move(owner)) {}
 
 Ptr<host::ItemRef> EntryObj::Ref() {

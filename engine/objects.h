@@ -318,8 +318,10 @@ class TypeInfoObj : public host::TypeInfo, public Recorded {
 // The registry entry of an item: its reference and the engine object behind it.
 class EntryObj : public host::ItemEntry, public Recorded {
  public:
+  // The entry keeps its item alive: a registry that holds only entries still reaches the
+  // items behind them.
   EntryObj(RecorderPtr rec, std::function<Ptr<host::ItemRef>()> ref, std::int32_t kind,
-           std::weak_ptr<void> owner);
+           std::shared_ptr<void> owner);
   Ptr<host::ItemRef> Ref() override;
   Ptr<host::Variable> AsVariable() override;
   Ptr<host::MethodItem> AsMethod() override;
@@ -336,7 +338,7 @@ class EntryObj : public host::ItemEntry, public Recorded {
  private:
   std::function<Ptr<host::ItemRef>()> ref_;
   std::int32_t kind_;
-  std::weak_ptr<void> owner_;
+  std::shared_ptr<void> owner_;
 };
 
 // Lookup handle: the name and kind of the array or collection to search.
@@ -360,8 +362,12 @@ class ItemObj : public Iface, public Recorded, public std::enable_shared_from_th
   }
   Ptr<host::ItemEntry> Entry() override {
     Rec((std::string(type_) + ".Entry").c_str());
-    if (!entry_) entry_ = MakeEntry();
-    return entry_;
+    Ptr<EntryObj> entry = entry_.lock();
+    if (!entry) {
+      entry = MakeEntry();
+      entry_ = entry;
+    }
+    return entry;
   }
   std::string Name() const { return ref ? ref->Name() : std::string(); }
 
@@ -378,7 +384,7 @@ class ItemObj : public Iface, public Recorded, public std::enable_shared_from_th
   }
   const char* type_;
   std::int32_t kind_;
-  Ptr<EntryObj> entry_;
+  std::weak_ptr<EntryObj> entry_;  // the entry owns the item, not the other way round
 };
 
 // ---------------------------------------------------------------- variables
