@@ -648,6 +648,9 @@ Ktr520::Reply Ktr520::ReadOutputInfo() const {
   }
   r.data.push_back(static_cast<std::uint8_t>(Int("write_protect")));
   r.data.push_back(static_cast<std::uint8_t>(Int("private_label_distributor")));
+  // The analog channel flags byte later revisions append (0: the PV channel is an output);
+  // a HART 5 host ignores data bytes beyond those it expects.
+  r.data.push_back(0);
   return r;
 }
 
