@@ -715,6 +715,7 @@ void Engine::ClearLookupOverrides() {
 }
 
 void Engine::SetDevice(std::shared_ptr<DeviceLink> device) { impl_->device = std::move(device); }
+std::shared_ptr<DeviceLink> Engine::Device() const { return impl_->device; }
 void Engine::SetAbortMethods(const std::string& method, std::vector<std::string> abortMethods) {
   impl_->abortMethods[method] = std::move(abortMethods);
 }

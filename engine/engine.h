@@ -172,6 +172,8 @@ class Engine {
 
   // ------------------------------------------------ methods
   void SetDevice(std::shared_ptr<DeviceLink> device);
+  // The connected device; empty when none is set.
+  std::shared_ptr<DeviceLink> Device() const;
   void SetAbortMethods(const std::string& method, std::vector<std::string> abortMethods);
   // Statuses the next steps (send, message, function) report in place of their real
   // outcome, consumed in order.

@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"RJ_Max_Indicator", 303.15},
              {"RJ_Min_Indicator", 268.15},
              {"rj_unit", 35}}}),
-    [](const auto& info) { return info.param.title; });
+    [](const auto& p) { return p.param.title; });
 
 TEST_F(ConversionTest, TheReferenceJunctionValueIsConvertedOncePerPvUnitChange) {
   Given({{"PV_Unit", 33}, {"RJ_Value", 25}});

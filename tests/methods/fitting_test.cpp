@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"__QZVsingleStorage_write_protect_offline", 0}},
                 {{"__QZVsingleStorage_write_protect_offline", 1}},
                 1}),
-    [](const auto& info) { return info.param.title; });
+    [](const auto& p) { return p.param.title; });
 
 TEST_F(MethodTest, SingleSensOnlineWritesThePvModeToTheDevice) {
   SetAll({{"__QZV__OnlineMode", 1}, {"Function_Mode", 0}, {"PV_Mode", 4}});

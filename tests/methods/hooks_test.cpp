@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UploadCase{"Unlocked", 202, false, {0, 15, 144}, 0, 0, 4321},
                       UploadCase{"Locked", 202, true, {0, 15}, 0, 1, 1111},
                       UploadCase{"WrongDevice", 201, false, {0}, 5, -1, 1111}),
-    [](const auto& info) { return info.param.title; });
+    [](const auto& p) { return p.param.title; });
 
 TEST_F(MethodTest, InitUploadEndsAtAFailedKeyCodeReadKeepingWhatWasSaved) {
   transmitter_.deviceType = 202;
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Hooks, InitDownload,
                                                         0,
                                                         0,
                                                         kUntouched}),
-                         [](const auto& info) { return info.param.title; });
+                         [](const auto& p) { return p.param.title; });
 
 TEST_F(MethodTest, InitDownloadReadsTheDeviceChannelsThroughFunction4002First) {
   transmitter_.params["Channels"] = Variant(std::int16_t{1});
@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                          4321,
                          1},
         PostDownloadCase{"BothLocked", 1, 1, {{"download_flag", 0}}, {145, 15}, 1234, 1}),
-    [](const auto& info) { return info.param.title; });
+    [](const auto& p) { return p.param.title; });
 
 }  // namespace
 }  // namespace methods_test
