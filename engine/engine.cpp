@@ -3,6 +3,8 @@
 #include <cmath>
 #include <set>
 
+#include "engine/functions.h"
+
 namespace engine {
 
 // ---------------------------------------------------------------- run state
@@ -591,6 +593,7 @@ Engine::Engine(std::shared_ptr<Component> component) : impl_(std::make_unique<Im
   impl_->owner = this;
   impl_->kernel = std::make_shared<KernelObj>(impl_.get());
   impl_->model = std::make_shared<ModelObj>(impl_.get());
+  InstallStandardFunctions(*this);
 }
 
 Engine::~Engine() = default;

@@ -14,7 +14,8 @@ namespace engine {
 // or when the device answers with a failure.
 inline constexpr std::int32_t kReadDeviceParameterFunction = 4002;
 
-// Installs every standard engine function on an engine.
+// Installs every standard engine function on an engine (every Engine does so when it is
+// constructed).
 void InstallStandardFunctions(Engine& engine);
 
 }  // namespace engine

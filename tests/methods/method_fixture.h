@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/functions.h"
 
 namespace methods_test {
 
@@ -79,7 +78,6 @@ class MethodTest : public ::testing::Test {
     engine_ = std::make_unique<engine::Engine>(
         engine::Component::LoadFile(engine::Component::DefaultPath()));
     engine_->Register();
-    engine::InstallStandardFunctions(*engine_);
     device_ = transmitter_.Device();
     engine_->SetDevice(device_);
     Set("__QZV__OnlineMode", 0);
