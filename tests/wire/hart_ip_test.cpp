@@ -306,6 +306,37 @@ TEST_F(HartIp, ConnectionProblemsAreClearErrors) {
   ::close(fd);
 }
 
+TEST_F(HartIp, ConnectTimesOutWhenNobodyAccepts) {
+  // a listener whose queue is full: further connection attempts get no answer
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 0), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  std::vector<int> queued;
+  for (int i = 0; i < 4; ++i) {
+    queued.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    ::connect(queued.back(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+  }
+  std::this_thread::sleep_for(50ms);
+  HartIpClientOptions o = Quick();
+  o.connectTimeout = 300ms;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    HartIpClient client("127.0.0.1", ntohs(a.sin_port), o);
+    FAIL() << "connected to a full queue";
+  } catch (const LinkError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("cannot connect: timed out after 300 ms"), std::string::npos) << what;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  for (int q : queued) ::close(q);
+  ::close(fd);
+}
+
 TEST_F(HartIp, DroppedConnectionEndsTheExchangeWithAnError) {
   Start();
   HartIpClient client("127.0.0.1", server_->Port(), Quick());
