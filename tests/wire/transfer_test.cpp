@@ -1,4 +1,5 @@
-// Upload and download with the component's hooks and lists against the simulated transmitter,
+// Upload and download with the component's hooks and lists (and the engine's standard
+// functions) against the simulated transmitter,
 // in process and over HART-IP: a wrong device type, a locked transmitter unlocked with 738 and
 // locked again, a channel mismatch.
 #include <gtest/gtest.h>
@@ -72,16 +73,6 @@ class Transfer : public testsupport::EngineTest, public ::testing::WithParamInte
     }
     link_ = std::make_shared<HartDeviceLink>(E(), frames);
     E().SetDevice(link_);
-    // The engine function the download hook uses: the connected transmitter's channel
-    // configuration into its single-storage copy (parameter 16, selected by the hook).
-    E().SetFunction(4002, [this](engine::Engine& e, engine::ValueAccess& values,
-                                 const Variant& argument, int& status) {
-      status = link_->Transact(*e.DescribeCommand("read_unit_parameter"), values);
-      if (status == 0 && argument == Variant("Channels")) {
-        values.Set("QZVsingleStorage__Channels_LOCAL", values.Get("Channels"));
-      }
-      return Variant();
-    });
     E().SetValue("__QZV__OnlineMode", Int(1));
     for (const auto& el : Array("variable_array_val_read")) readIndex_[el.second] = el.first;
     for (const auto& el : Array("variable_array_val_write")) writeIndex_[el.second] = el.first;
