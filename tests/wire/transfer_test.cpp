@@ -1,7 +1,6 @@
-// Upload and download with the component's hooks and lists (and the engine's standard
-// functions) against the simulated transmitter,
-// in process and over HART-IP: a wrong device type, a locked transmitter unlocked with 738 and
-// locked again, a channel mismatch.
+// Upload and download with the component's hooks and lists and the engine's standard
+// functions against the simulated transmitter, in process and over HART-IP: a wrong device
+// type, a locked transmitter unlocked with 738 and locked again, a channel mismatch.
 #include <gtest/gtest.h>
 
 #include <map>
