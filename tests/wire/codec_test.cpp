@@ -16,23 +16,14 @@
 #include "link/frame_link.h"
 #include "link/hart_ip.h"
 #include "support/fixture.h"
+#include "wire_helpers.h"
 
 namespace {
 
 using engine::HartDeviceLink;
 using engine::Variant;
 using hart::Bytes;
-
-// The data set itself as the values a command reads and writes.
-class DataSet : public engine::ValueAccess {
- public:
-  explicit DataSet(engine::Engine& e) : e_(e) {}
-  Variant Get(const std::string& name) override { return e_.GetValue(name); }
-  void Set(const std::string& name, const Variant& value) override { e_.SetValue(name, value); }
-
- private:
-  engine::Engine& e_;
-};
+using wiretest::DataSet;
 
 // A link that hands each reply to a fault before returning it.
 class FaultyLink : public hartlink::FrameLink {

@@ -12,23 +12,15 @@
 #include "link/frame_link.h"
 #include "link/hart_ip.h"
 #include "support/fixture.h"
+#include "wire_helpers.h"
 
 namespace {
 
 using engine::HartDeviceLink;
 using engine::Variant;
+using wiretest::DataSet;
 
 Variant Int(int v) { return Variant(static_cast<std::int32_t>(v)); }
-
-class DataSet : public engine::ValueAccess {
- public:
-  explicit DataSet(engine::Engine& e) : e_(e) {}
-  Variant Get(const std::string& name) override { return e_.GetValue(name); }
-  void Set(const std::string& name, const Variant& value) override { e_.SetValue(name, value); }
-
- private:
-  engine::Engine& e_;
-};
 
 // The universal commands that carry the variables the parameter commands do not.
 const std::map<std::string, std::string> kReadBy = {

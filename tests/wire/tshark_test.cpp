@@ -19,24 +19,16 @@
 #include "engine/codec.h"
 #include "link/hart_ip.h"
 #include "support/fixture.h"
+#include "wire_helpers.h"
 
 extern char** environ;
 
 namespace {
 
+using wiretest::DataSet;
 using namespace std::chrono_literals;
 using engine::Variant;
 using hart::Bytes;
-
-class DataSet : public engine::ValueAccess {
- public:
-  explicit DataSet(engine::Engine& e) : e_(e) {}
-  Variant Get(const std::string& name) override { return e_.GetValue(name); }
-  void Set(const std::string& name, const Variant& value) override { e_.SetValue(name, value); }
-
- private:
-  engine::Engine& e_;
-};
 
 bool HaveTshark() { return std::system("command -v tshark >/dev/null 2>&1") == 0; }
 

@@ -9,6 +9,7 @@
 
 #include "device/hart_wire.h"
 #include "device/ktr520.h"
+#include "engine/engine.h"
 
 namespace wiretest {
 
@@ -68,5 +69,18 @@ inline void Unlock(device::Ktr520& d) {
   ASSERT_EQ(WriteParam(d, 150, 251, Be(738, 2)).code, 0);
   ASSERT_FALSE(d.WriteProtected());
 }
+
+// The data set itself as the values a command reads and writes.
+class DataSet : public engine::ValueAccess {
+ public:
+  explicit DataSet(engine::Engine& e) : e_(e) {}
+  engine::Variant Get(const std::string& name) override { return e_.GetValue(name); }
+  void Set(const std::string& name, const engine::Variant& value) override {
+    e_.SetValue(name, value);
+  }
+
+ private:
+  engine::Engine& e_;
+};
 
 }  // namespace wiretest
