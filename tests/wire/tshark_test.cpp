@@ -84,22 +84,26 @@ class Capture {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     const std::string filter = "tcp port " + std::to_string(port);
-    const char* argv[] = {"tshark", "-i",          "lo", "-f",         filter.c_str(),
-                          "-a",     "duration:60", "-w", file.c_str(), nullptr};
+    const char* argv[] = {"tshark", "-i",           "lo", "-f",         filter.c_str(),
+                          "-a",     "duration:300", "-w", file.c_str(), nullptr};
     if (::posix_spawnp(&pid_, "tshark", &actions, nullptr, const_cast<char**>(argv), environ) !=
         0) {
       pid_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
     ::close(err[1]);
-    // tshark says "Capturing on 'Loopback: lo'" once it captures
-    const auto end = std::chrono::steady_clock::now() + 20s;
+    // tshark says "Capturing on 'Loopback: lo'" once it captures; on a busy machine its
+    // start takes a while
+    const auto end = std::chrono::steady_clock::now() + 90s;
     while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
       pollfd p{err[0], POLLIN, 0};
       if (::poll(&p, 1, 200) <= 0) continue;
       char buf[512];
       const ssize_t n = ::read(err[0], buf, sizeof buf);
-      if (n <= 0) break;
+      if (n <= 0) {
+        exited_ = true;  // tshark ended without capturing
+        break;
+      }
       messages_.append(buf, static_cast<std::size_t>(n));
       if (messages_.find("Capturing on") != std::string::npos) {
         // the capture filter is in place a moment after the message
@@ -112,6 +116,7 @@ class Capture {
   }
   ~Capture() { Stop(); }
   bool capturing() const { return capturing_; }
+  bool exited() const { return exited_; }
   const std::string& messages() const { return messages_; }
   void Stop() {
     if (pid_ > 0) {
@@ -136,6 +141,7 @@ class Capture {
   pid_t pid_ = -1;
   int errFd_ = -1;
   bool capturing_ = false;
+  bool exited_ = false;
   std::string messages_;
 };
 
@@ -148,11 +154,31 @@ class Tshark : public testsupport::EngineTest {
     return Output("tshark -r " + file_ + " -d tcp.port==" + std::to_string(port_) + ",hart_ip " +
                   options);
   }
+  // A decoded field of the reply to `command`; one tshark run per command.
   std::string Field(int command, const std::string& field) {
-    const auto lines = Lines(Query("-Y 'hart_ip.pt.command==" + std::to_string(command) +
-                                   " && hart_ip.message_type==1' -T fields -e " + field));
-    return lines.empty() ? std::string("<none>") : lines.front();
+    static const std::map<int, std::vector<std::string>> kWanted = {
+        {0, {"device_id", "expanded_device_type", "device_rev", "hart_univ_rev", "software_rev"}},
+        {13, {"tag", "descriptor", "day", "month", "year"}},
+        {15,
+         {"write_protect_code", "pv_upper_and_lower_range_values_units", "pv_upper_range_value",
+          "pv_lower_range_value", "pv_damping_value"}},
+    };
+    auto& fields = decoded_[command];
+    if (fields.empty()) {
+      const auto& names = kWanted.at(command);
+      std::string options = "-T fields -E separator=/t";
+      for (const auto& n : names) options += " -e hart_ip.pt.rsp." + n;
+      const auto lines = Lines(Query("-Y 'hart_ip.pt.command==" + std::to_string(command) +
+                                     " && hart_ip.message_type==1' " + options));
+      const auto values = lines.empty() ? std::vector<std::string>() : Split(lines.front(), '\t');
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        fields[names[i]] = i < values.size() ? values[i] : "<none>";
+      }
+    }
+    const auto it = fields.find(field.substr(field.rfind('.') + 1));
+    return it == fields.end() ? std::string("<none>") : it->second;
   }
+  std::map<int, std::map<std::string, std::string>> decoded_;
   std::string dir_;
   std::string file_;
   std::uint16_t port_ = 0;
@@ -173,9 +199,10 @@ TEST_F(Tshark, DissectsTheSessionAsTheEngineSawIt) {
   port_ = server.Port();
 
   Capture capture(file_, port_);
-  if (!capture.capturing()) {
+  if (capture.exited()) {
     GTEST_SKIP() << "tshark cannot capture on lo here: " << capture.messages();
   }
+  ASSERT_TRUE(capture.capturing()) << "tshark did not start capturing: " << capture.messages();
   {
     auto client = std::make_shared<hartlink::HartIpClient>("127.0.0.1", port_);
     engine::HartDeviceLink link(E(), client);
