@@ -35,15 +35,22 @@ std::string FormatVariant(const Variant& v) {
   return "?";
 }
 
-std::string Arg(const std::string& s) { return "\"" + s + "\""; }
-std::string Arg(std::int64_t v) { return std::to_string(v); }
-std::string Arg(const Variant& v) { return FormatVariant(v); }
-std::string Arg(const Ptr<host::ItemRef>& ref) {
-  if (!ref) return "Nothing";
-  return "ref(" + ref->Name() + "," + std::to_string(ref->Kind()) + ")";
+void AppendArg(std::string& line, const TextArg& a) {
+  line += '"';
+  line += a.text;
+  line += '"';
 }
-std::string ArgObject(const void* p, const char* type) {
-  return p ? std::string("<") + type + ">" : std::string("Nothing");
+void AppendArg(std::string& line, const NumberArg& a) { line += std::to_string(a.number); }
+void AppendArg(std::string& line, const VariantArg& a) { line += FormatVariant(a.value); }
+void AppendArg(std::string& line, const RefArg& a) {
+  if (!a.ref) {
+    line += "Nothing";
+    return;
+  }
+  line += "ref(" + a.ref->Name() + "," + std::to_string(a.ref->Kind()) + ")";
+}
+void AppendArg(std::string& line, const ObjectArg& a) {
+  line += a.object ? std::string("<") + a.type + ">" : std::string("Nothing");
 }
 
 std::vector<std::string> RefNames(const std::vector<Ptr<host::ItemRef>>& refs) {

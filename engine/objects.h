@@ -42,26 +42,51 @@ class Recorder {
 };
 using RecorderPtr = std::shared_ptr<Recorder>;
 
-// Argument formatting for log lines.
-std::string Arg(const std::string& s);  // "text"
-std::string Arg(std::int64_t v);
-std::string Arg(const Variant& v);
-std::string Arg(const Ptr<host::ItemRef>& ref);          // ref(name,kind) or Nothing
-std::string ArgObject(const void* p, const char* type);  // <type> or Nothing
+// Arguments of a log line. Each keeps a view of its value and is written out only when the
+// line is, so an operation formats nothing while recording is off.
+struct TextArg {
+  const std::string& text;
+};
+struct NumberArg {
+  std::int64_t number;
+};
+struct VariantArg {
+  const Variant& value;
+};
+struct RefArg {
+  const Ptr<host::ItemRef>& ref;
+};
+struct ObjectArg {
+  const void* object;
+  const char* type;
+};
+inline TextArg Arg(const std::string& s) { return {s}; }  // "text"
+inline NumberArg Arg(std::int64_t v) { return {v}; }
+inline VariantArg Arg(const Variant& v) { return {v}; }
+inline RefArg Arg(const Ptr<host::ItemRef>& ref) { return {ref}; }  // ref(name,kind) or Nothing
+inline ObjectArg ArgObject(const void* p, const char* type) {       // <type> or Nothing
+  return {p, type};
+}
+void AppendArg(std::string& line, const TextArg& a);
+void AppendArg(std::string& line, const NumberArg& a);
+void AppendArg(std::string& line, const VariantArg& a);
+void AppendArg(std::string& line, const RefArg& a);
+void AppendArg(std::string& line, const ObjectArg& a);
 
 class Recorded {
  public:
   explicit Recorded(RecorderPtr rec) : rec_(std::move(rec)) {}
   const RecorderPtr& recorder() const { return rec_; }
+  bool Recording() const { return rec_ && rec_->on; }
 
  protected:
   template <class... A>
   void Rec(const char* op, const A&... args) const {
-    if (!rec_ || !rec_->on) return;
+    if (!Recording()) return;
     std::string line = op;
     line += "(";
     bool first = true;
-    ((line += (first ? "" : ", "), line += args, first = false), ...);
+    ((line += (first ? "" : ", "), AppendArg(line, args), first = false), ...);
     line += ")";
     rec_->Log(line);
   }
@@ -357,11 +382,11 @@ class ItemObj : public Iface, public Recorded, public std::enable_shared_from_th
       : Recorded(std::move(rec)), type_(type), kind_(kind) {}
   Ptr<host::ItemRef> ref;
   void SetRef(Ptr<host::ItemRef> r) override {
-    Rec((std::string(type_) + ".SetRef").c_str(), Arg(r));
+    if (Recording()) Rec((std::string(type_) + ".SetRef").c_str(), Arg(r));
     ref = std::move(r);
   }
   Ptr<host::ItemEntry> Entry() override {
-    Rec((std::string(type_) + ".Entry").c_str());
+    if (Recording()) Rec((std::string(type_) + ".Entry").c_str());
     Ptr<EntryObj> entry = entry_.lock();
     if (!entry) {
       entry = MakeEntry();
