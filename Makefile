@@ -43,7 +43,7 @@ demo: build
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKTR_BENCH=ON
-	cmake --build build-bench -j $(JOBS)
+	cmake --build build-bench -j $(JOBS) --target ktr_bench ktr_perf ktr_memory
 	./scripts/bench.sh build-bench
 
 fuzz: deps

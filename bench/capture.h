@@ -8,6 +8,7 @@
 // implementation of the description must cost this engine.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,12 +21,17 @@ namespace ktrbench {
 // Engine objects of one replay, by slot.
 class Slots {
  public:
-  void Resize(std::size_t n) {
-    raw_.assign(n, nullptr);
-    keep_.resize(n);
+  // Room for n slots. Every slot is written before it is read, so nothing is cleared.
+  void Reserve(std::size_t n) {
+    if (raw_.size() < n) {
+      raw_.resize(n);
+      keep_.resize(n);
+    }
   }
-  void Clear() {
-    for (auto& k : keep_) k.reset();
+  void Drop(int s) { keep_[static_cast<std::size_t>(s)].reset(); }
+  // Drops the first n slots (what a replay holds to the end).
+  void DropFirst(std::size_t n) {
+    for (std::size_t i = 0; i < n && i < keep_.size(); ++i) keep_[i].reset();
   }
   template <class I>
   I* Get(int s) const {
@@ -50,11 +56,27 @@ class Slots {
   std::vector<std::shared_ptr<void>> keep_;
 };
 
+// The slots one call touches; -1 for none.
+struct SlotUse {
+  int target;
+  int arg;
+  int result;
+};
+
 struct Tape {
   std::vector<std::function<void(Slots&)>> ops;
   std::vector<std::string> names;  // "Type.Operation" of each call, for the statistics
+  std::vector<SlotUse> uses;
+  std::vector<std::string> texts;  // the name of the reference a lookup was given, else ""
+  // Slots dropped after each call: release[releaseEnd[i-1] .. releaseEnd[i]) after call i.
+  std::vector<int> release;
+  std::vector<std::uint32_t> releaseEnd;
   int slots = 3;
 };
+
+// Names of the variables whose described type the component reads through the kernel
+// (Kernel.GetVariable(...) ... Variable.TypeInfo()).
+std::vector<std::string> TypeReadsThroughKernel(const Tape& tape);
 
 // Runs one description of `item` through proxies over (kernel, model) and returns the calls
 // the component made. `hr` receives the description's result code.

@@ -77,26 +77,16 @@ void NullBench(benchmark::State& state) {
   state.counters["descriptions"] = static_cast<double>(positions.size() * reps);
 }
 
-// The replay's own loop: as many calls as a full refresh makes, each doing nothing.
+// The replay loop itself: the tapes of a full refresh with every call doing nothing.
 void ReplayLoop(benchmark::State& state) {
   auto& w = TheWorld();
-  std::vector<Tape> empty;
-  for (const auto& t : w.tapes) {
-    Tape e;
-    e.slots = t.slots;
-    e.ops.assign(t.ops.size(), [](Slots&) {});
-    empty.push_back(std::move(e));
-  }
   const auto positions = PositionsFor(-1);
   const int reps = RepsFor(positions.size());
   Slots slots;
-  std::vector<Root> roots(positions.size() * reps, Root(Ptr<host::Variable>()));
   for (auto _ : state) {
+    auto roots = FreshObjects(w, positions, reps);
     const auto t0 = NowNs();
-    std::size_t n = 0;
-    for (int r = 0; r < reps; ++r) {
-      for (auto i : positions) Replay(empty[i], slots, w.kernel, w.model, roots[n++]);
-    }
+    LoopPass(w, positions, reps, roots, slots);
     const auto t1 = NowNs();
     state.SetIterationTime(static_cast<double>(t1 - t0) * 1e-9);
   }
@@ -143,11 +133,19 @@ BENCHMARK(Startup)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RegisterOnly)->Name("Register")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Keeps the fastest time per description (or per run) of each benchmark across repetitions.
+// On the console only the medians; with --benchmark_repetitions=1, every run.
 class Collector : public benchmark::ConsoleReporter {
  public:
+  Collector() : ConsoleReporter(OO_Tabular) {}
   std::map<std::string, double> best;  // ns per description, or per run
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    std::vector<Run> shown;
+    for (const auto& r : runs) {
+      if (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : r.repetitions <= 1) {
+        shown.push_back(r);
+      }
+    }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     for (const auto& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
       double ns = r.real_accumulated_time / static_cast<double>(r.iterations) * 1e9;
@@ -179,7 +177,7 @@ void Summary(const Collector& c) {
   }
   std::printf("   %-12s %6s %8s %10s %16s %16s %7s  %s\n", "kind", "items", "calls", "calls/item",
               "a: component us", "b: replay us", "a/b", "goal");
-  auto row = [&](const char* label, std::int32_t kind) {
+  auto row = [&](const char* label, std::int32_t kind, bool judged) {
     auto pos = Positions(w, kind);
     std::size_t calls = 0;
     for (auto i : pos) calls += w.tapes[i].ops.size();
@@ -188,10 +186,13 @@ void Summary(const Collector& c) {
     const double ratio = b > 0 ? a / b : 0;
     std::printf("   %-12s %6zu %8zu %10.1f %16.2f %16.2f %7.2f  %s\n", label, pos.size(), calls,
                 pos.empty() ? 0.0 : static_cast<double>(calls) / static_cast<double>(pos.size()), a,
-                b, ratio, a < 0 || b < 0 ? "not run" : Verdict(ratio <= 1.3));
+                b, ratio,
+                a < 0 || b < 0 ? "not run"
+                : judged       ? Verdict(ratio <= 1.3)
+                               : "");
   };
-  for (const auto& k : kKinds) row(k.label, k.kind);
-  row("full refresh", -1);
+  for (const auto& k : kKinds) row(k.label, k.kind, false);
+  row("full refresh", -1, true);
   const double loop = get("ReplayLoop/all") * static_cast<double>(w.items.size());
   if (loop >= 0) {
     std::printf("   the replay loop itself (part of b): %.1f ns per call\n",

@@ -1,19 +1,24 @@
 // Measuring tool for the figures Google Benchmark cannot take:
 //
 //   ktr_perf dataset               the data set of the measurements and what a refresh reports
+//   ktr_perf calls                 the engine calls of a full refresh, by operation
 //   ktr_perf callgrind             one full refresh per part, each between callgrind's
 //                                  zero/dump requests (run under valgrind --tool=callgrind,
 //                                  see scripts/bench-callgrind.sh)
-//   ktr_perf memory [N]            resident and heap memory: after start-up, after one full
+//   ktr_memory memory [N]          resident memory and live C++ allocations: after start-up, after
+//   one full
 //                                  describe, after the first refresh and after N refreshes
 //                                  (default 10000) in one process
-//   ktr_perf refresh [N]           N full refreshes and nothing else (for valgrind, heaptrack)
+//   ktr_perf refresh [N]           N full refreshes and nothing else (for valgrind)
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
+#include "bench/live_count.h"
 #include "bench/world.h"
 
 namespace ktrbench {
@@ -30,6 +35,21 @@ int Dataset() {
   return 0;
 }
 
+int Calls() {
+  auto& w = TheWorld();
+  std::map<std::string, std::size_t> count;
+  for (const auto& t : w.tapes) {
+    for (const auto& n : t.names) ++count[n];
+  }
+  std::vector<std::pair<std::size_t, std::string>> sorted;
+  for (const auto& [n, c] : count) sorted.emplace_back(c, n);
+  std::sort(sorted.rbegin(), sorted.rend());
+  for (const auto& [c, n] : sorted) std::printf("%8zu  %s\n", c, n.c_str());
+  std::printf("%8zu  engine calls in a full refresh of %zu items\n", w.recordedCalls,
+              w.items.size());
+  return 0;
+}
+
 int Callgrind() {
   auto& w = TheWorld();
   Slots slots;
@@ -41,19 +61,29 @@ int Callgrind() {
       auto roots = FreshObjects(w, positions, 1);
       CALLGRIND_ZERO_STATS;
       ComponentPass(w, positions, 1, roots);
-      CALLGRIND_DUMP_STATS_AT((std::string("component ") + label).c_str());
+      const std::string dump = std::string("component ") + label;
+      CALLGRIND_DUMP_STATS_AT(dump.c_str());
     }
     {
       auto roots = FreshObjects(w, positions, 1);
       CALLGRIND_ZERO_STATS;
       ReplayPass(w, positions, 1, roots, slots);
-      CALLGRIND_DUMP_STATS_AT((std::string("replay ") + label).c_str());
+      const std::string dump = std::string("replay ") + label;
+      CALLGRIND_DUMP_STATS_AT(dump.c_str());
+    }
+    {
+      auto roots = FreshObjects(w, positions, 1);
+      CALLGRIND_ZERO_STATS;
+      LoopPass(w, positions, 1, roots, slots);
+      const std::string dump = std::string("loop ") + label;
+      CALLGRIND_DUMP_STATS_AT(dump.c_str());
     }
     {
       auto roots = NullObjects(w, positions, 1);
       CALLGRIND_ZERO_STATS;
       NullPass(w, positions, 1, roots);
-      CALLGRIND_DUMP_STATS_AT((std::string("null ") + label).c_str());
+      const std::string dump = std::string("null ") + label;
+      CALLGRIND_DUMP_STATS_AT(dump.c_str());
     }
   }
   std::printf("calls %zu null-calls %zu items %zu\n", w.recordedCalls, w.nullCalls, w.items.size());
@@ -71,6 +101,18 @@ int Callgrind() {
   return 0;
 }
 
+// The reference engine as it is (no captures, no resident code tables), with the data set.
+World Plain() {
+  World w;
+  w.engine = LoadEngine();
+  LoadDataSet(*w.engine);
+  w.dm = &w.engine->component().model();
+  w.kernel = w.engine->KernelObject();
+  w.model = w.engine->ModelObject();
+  w.items = ItemsOf(*w.engine, -1);
+  return w;
+}
+
 void FullRefresh(World& w, const std::vector<std::size_t>& all) {
   auto roots = FreshObjects(w, all, 1);
   if (ComponentPass(w, all, 1, roots) != 0) {
@@ -79,46 +121,58 @@ void FullRefresh(World& w, const std::vector<std::size_t>& all) {
   }
 }
 
-void Show(const char* what, const Memory& m) {
-  std::printf("%-34s rss %7ld KiB  peak %7ld KiB  heap %10ld bytes\n", what, m.rssKiB, m.peakKiB,
-              m.heapBytes);
+void Show(const char* what, const Memory& m, const Live& l) {
+  std::printf("%-32s rss %6ld KiB  peak %6ld KiB  live C++ blocks %7ld, bytes %9ld\n", what,
+              m.rssKiB, m.peakKiB, l.blocks, l.bytes);
 }
 
 int MemoryRun(long n) {
+  if (!LiveCounted()) {
+    std::printf("(this build does not count allocations: use ktr_memory for the live counts)\n");
+  }
   const Memory start = MemoryNow();
-  auto e = LoadEngine();
-  LoadDataSet(*e);
+  const Live startLive = LiveNow();
+  World w = Plain();
   const Memory loaded = MemoryNow();
-  // One full describe of everything, as `describe --all` does.
-  World w;
-  w.engine = std::move(e);
-  w.dm = &w.engine->component().model();
-  w.kernel = w.engine->KernelObject();
-  w.model = w.engine->ModelObject();
-  w.items = ItemsOf(*w.engine, -1);
+  const Live loadedLive = LiveNow();
   const auto all = Positions(w, -1);
+  std::vector<std::pair<long, Live>> checkpoints;
+  checkpoints.reserve(static_cast<std::size_t>(n / 1000 + 2));
+  // One full describe of everything, as `describe --all` does.
   FullRefresh(w, all);
   const Memory described = MemoryNow();
+  const Live describedLive = LiveNow();
   FullRefresh(w, all);
   const Memory first = MemoryNow();
+  const Live firstLive = LiveNow();
   const std::size_t diagFirst = w.engine->Diagnostics().size();
-  for (long i = 0; i < n; ++i) FullRefresh(w, all);
+  for (long i = 1; i <= n; ++i) {
+    FullRefresh(w, all);
+    if (i % 1000 == 0 || i == n) checkpoints.emplace_back(i, LiveNow());
+  }
   const Memory after = MemoryNow();
+  const Live afterLive = LiveNow();
   const std::size_t diagAfter = w.engine->Diagnostics().size();
-  Show("process start", start);
-  Show("loaded, registered, data set", loaded);
-  Show("after one full describe", described);
-  Show("after the first refresh", first);
-  Show(("after " + std::to_string(n) + " more refreshes").c_str(), after);
-  std::printf("growth after the first refresh: rss %+ld KiB, heap %+ld bytes\n",
-              after.rssKiB - first.rssKiB, after.heapBytes - first.heapBytes);
+  Show("process start", start, startLive);
+  Show("loaded, registered, data set", loaded, loadedLive);
+  Show("after one full describe", described, describedLive);
+  Show("after the first refresh", first, firstLive);
+  Show(("after " + std::to_string(n) + " more refreshes").c_str(), after, afterLive);
+  for (const auto& [i, l] : checkpoints) {
+    std::printf("  after %6ld more: live C++ blocks %7ld, bytes %9ld\n", i, l.blocks, l.bytes);
+  }
+  std::printf("growth after the first refresh: rss %+ld KiB, live blocks %+ld, live bytes %+ld\n",
+              after.rssKiB - first.rssKiB, afterLive.blocks - firstLive.blocks,
+              afterLive.bytes - firstLive.bytes);
+  std::printf("peak rss: %ld KiB for one full describe, %ld KiB after %ld refreshes\n",
+              described.peakKiB, after.peakKiB, n + 2);
   std::printf("engine diagnostics kept: %zu after the first refresh, %zu after the last\n",
               diagFirst, diagAfter);
   return 0;
 }
 
 int RefreshRun(long n) {
-  auto& w = TheWorld();
+  World w = Plain();
   const auto all = Positions(w, -1);
   for (long i = 0; i < n; ++i) FullRefresh(w, all);
   std::printf("%ld full refreshes of %zu items\n", n, w.items.size());
@@ -133,6 +187,7 @@ int main(int argc, char** argv) {
   const long n = argc > 2 ? std::strtol(argv[2], nullptr, 10) : -1;
   try {
     if (mode == "dataset") return ktrbench::Dataset();
+    if (mode == "calls") return ktrbench::Calls();
     if (mode == "callgrind") return ktrbench::Callgrind();
     if (mode == "memory") return ktrbench::MemoryRun(n < 0 ? 10000 : n);
     if (mode == "refresh") return ktrbench::RefreshRun(n < 0 ? 100 : n);

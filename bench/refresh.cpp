@@ -68,10 +68,10 @@ void LoadDataSet(engine::Engine& e) {
   Set(e, "__QZVsingleStorage_DownloadActive", 0);
   Set(e, "Channels", 2);
   Set(e, "Function_Mode", 0);
-  Set(e, "PV_Mode", 0);
+  Set(e, "PV_Mode", 0);  // PV = SV1
   Set(e, "PV_Unit", 32);
-  Set(e, "Sensortype_0", 0);
-  Set(e, "Sensortype_1", 0);
+  Set(e, "Sensortype_0", 12);  // Pt100 IEC 751
+  Set(e, "Sensortype_1", 12);
   Set(e, "unit_0", 32);
   Set(e, "Unit_1", 32);
   // Everything not set yet gets a plausible value; a second pass lets enumerations that
@@ -94,6 +94,9 @@ void LoadDataSet(engine::Engine& e) {
       e.SetValue(item.name, PlausibleValue(*e.DescribeVariable(item.name)));
     }
   }
+  // The parameter selected last for reading and writing (PV_Mode).
+  Set(e, "variable_array_index_read", 18);
+  Set(e, "variable_array_index_write", 18);
   e.SetValue("tag", host::Variant("TT-101"));
   e.SetValue("message", host::Variant("REACTOR 2 INLET TEMPERATURE"));
   e.SetValue("descriptor", host::Variant("INLET TEMP"));

@@ -3,7 +3,8 @@
 // description through the component's data-model interface.
 #pragma once
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,9 +39,10 @@ using Root =
 // The built component loaded as any host loads it, with every item registered.
 std::unique_ptr<engine::Engine> LoadEngine();
 
-// Values for every variable, as a device in service would hold them: online, not write
-// protected, two Pt100 sensors in degC, averaged PV, each enumeration on a value it offers and
-// each number inside its range. Deterministic.
+// Values for every variable, as a transmitter in service would hold them: online, not write
+// protected, two Pt100 (IEC 751) sensors in degC with PV = SV1, each enumeration on a value
+// it offers, each number inside its range, the last parameter selected being PV_Mode.
+// Deterministic.
 void LoadDataSet(engine::Engine& e);
 
 // The items of one kind (or all, for kind -1), in registration order.
@@ -71,11 +73,12 @@ struct Memory {
 };
 Memory MemoryNow();
 
-// Nanoseconds since an arbitrary start.
+// CPU time of the calling thread in nanoseconds. On a machine shared with other work the
+// time the thread was not running is left out, unlike the wall clock.
 inline std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 }  // namespace ktrbench

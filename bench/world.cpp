@@ -1,5 +1,6 @@
 #include "bench/world.h"
 
+#include <set>
 #include <stdexcept>
 
 namespace ktrbench {
@@ -32,12 +33,35 @@ World Build() {
   w.diagnostics.assign(diag.begin() + static_cast<std::ptrdiff_t>(diagBefore), diag.end());
 
   // The calls of each description.
-  for (const auto& item : w.items) {
-    Root obj = FreshObject(*w.engine, item);
-    host::HRESULT hr = host::S_OK;
-    w.tapes.push_back(Capture(*w.dm, w.kernel, w.model, item.name, obj, &hr));
-    if (host::Failed(hr)) throw std::runtime_error("capture of " + item.name + " failed");
-    w.recordedCalls += w.tapes.back().ops.size();
+  auto captureAll = [&] {
+    w.tapes.clear();
+    w.recordedCalls = 0;
+    for (const auto& item : w.items) {
+      Root obj = FreshObject(*w.engine, item);
+      host::HRESULT hr = host::S_OK;
+      w.tapes.push_back(Capture(*w.dm, w.kernel, w.model, item.name, obj, &hr));
+      if (host::Failed(hr)) throw std::runtime_error("capture of " + item.name + " failed");
+      w.recordedCalls += w.tapes.back().ops.size();
+    }
+  };
+  captureAll();
+  // The kernel hands out code tables described (descriptions copy texts from them). The
+  // reference engine does that by describing the table through the component at every
+  // request, which would put component work inside the engine calls of the floor; here the
+  // kernel holds each table described once, as an engine with a resident model does.
+  std::set<std::string> tables;
+  for (const auto& t : w.tapes) {
+    for (auto& name : TypeReadsThroughKernel(t)) tables.insert(name);
+  }
+  for (const auto& name : tables) {
+    w.engine->OverrideVariable(name, w.engine->DescribeVariable(name));
+    w.residentTables.push_back(name);
+  }
+  if (!tables.empty()) captureAll();
+  for (const auto& t : w.tapes) {
+    Tape e = t;
+    for (auto& op : e.ops) op = [](Slots&) {};
+    w.emptyTapes.push_back(std::move(e));
   }
 
   // The replay makes the very calls the component makes: the engine's own log of both runs
@@ -125,6 +149,14 @@ __attribute__((noinline)) void ReplayPass(World& w, const std::vector<std::size_
   std::size_t n = 0;
   for (int r = 0; r < reps; ++r) {
     for (auto i : positions) Replay(w.tapes[i], slots, w.kernel, w.model, roots[n++]);
+  }
+}
+
+__attribute__((noinline)) void LoopPass(World& w, const std::vector<std::size_t>& positions,
+                                        int reps, std::vector<Root>& roots, Slots& slots) {
+  std::size_t n = 0;
+  for (int r = 0; r < reps; ++r) {
+    for (auto i : positions) Replay(w.emptyTapes[i], slots, w.kernel, w.model, roots[n++]);
   }
 }
 

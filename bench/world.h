@@ -20,6 +20,7 @@ struct World {
   host::ModelPtr model;
   std::vector<engine::ItemInfo> items;  // registration order
   std::vector<Tape> tapes;              // the calls of each item's description, same order
+  std::vector<Tape> emptyTapes;         // the same with every call doing nothing
   NullEngine null;
   std::vector<Tape> nullTapes;  // the calls each description makes against the null engine
   std::size_t recordedCalls = 0;
@@ -29,7 +30,8 @@ struct World {
   // call (how many lines were compared).
   bool replayMatches = false;
   std::size_t comparedLines = 0;
-  std::vector<std::string> diagnostics;  // reported by the component during a refresh
+  std::vector<std::string> residentTables;  // code tables the kernel holds described
+  std::vector<std::string> diagnostics;     // reported by the component during a refresh
 };
 
 // Built on first use. Raises on any failure of the set-up.
@@ -48,6 +50,9 @@ int ComponentPass(World& w, const std::vector<std::size_t>& positions, int reps,
                   std::vector<Root>& roots);
 void ReplayPass(World& w, const std::vector<std::size_t>& positions, int reps,
                 std::vector<Root>& roots, Slots& slots);
+// The replay loop alone: the same tapes with every call doing nothing.
+void LoopPass(World& w, const std::vector<std::size_t>& positions, int reps,
+              std::vector<Root>& roots, Slots& slots);
 int NullPass(World& w, const std::vector<std::size_t>& positions, int reps,
              std::vector<Root>& roots);
 
