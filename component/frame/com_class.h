@@ -14,19 +14,14 @@ class ComClass : public EngineInterface, public ErrorSourceImpl, private RefCoun
       : defaultIid_(defaultIid), engineIid_(engineIid) {}
 
   host::HRESULT QueryInterface(const host::GUID& iid, void** out) override {
-    if (!out) return host::E_POINTER;
-    *out = nullptr;
-    if (iid == host::IID_IUnknown || iid == defaultIid_ || iid == engineIid_) {
-      // The default interface declares nothing of its own: it is answered by the object's
-      // primary face.
-      *out = static_cast<EngineInterface*>(this);
-    } else if (iid == host::IID_IErrorSource) {
-      *out = static_cast<host::IErrorSource*>(this);
-    } else {
-      return host::E_NOINTERFACE;
-    }
-    AddRefImpl();
-    return host::S_OK;
+    // The default interface declares nothing of its own: it is answered by the object's
+    // primary face.
+    void* primary = static_cast<EngineInterface*>(this);
+    return Answer(iid, out,
+                  {{&host::IID_IUnknown, primary},
+                   {&defaultIid_, primary},
+                   {&engineIid_, primary},
+                   {&host::IID_IErrorSource, static_cast<host::IErrorSource*>(this)}});
   }
   std::uint32_t AddRef() override { return AddRefImpl(); }
   std::uint32_t Release() override { return ReleaseImpl(); }

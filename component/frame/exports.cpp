@@ -27,19 +27,12 @@ class ClassFactory final : public host::IClassFactory,
   explicit ClassFactory(const host::GUID& clsid) : clsid_(clsid) {}
 
   host::HRESULT QueryInterface(const host::GUID& iid, void** out) override {
-    if (!out) return host::E_POINTER;
-    *out = nullptr;
-    if (iid == host::IID_IUnknown || iid == host::IID_IClassFactory) {
-      *out = static_cast<host::IClassFactory*>(this);
-    } else if (iid == host::IID_ILibraryInfo) {
-      *out = static_cast<host::ILibraryInfo*>(this);
-    } else if (iid == host::IID_IErrorSource) {
-      *out = static_cast<host::IErrorSource*>(this);
-    } else {
-      return host::E_NOINTERFACE;
-    }
-    AddRefImpl();
-    return host::S_OK;
+    void* primary = static_cast<host::IClassFactory*>(this);
+    return Answer(iid, out,
+                  {{&host::IID_IUnknown, primary},
+                   {&host::IID_IClassFactory, primary},
+                   {&host::IID_ILibraryInfo, static_cast<host::ILibraryInfo*>(this)},
+                   {&host::IID_IErrorSource, static_cast<host::IErrorSource*>(this)}});
   }
   std::uint32_t AddRef() override { return AddRefImpl(); }
   std::uint32_t Release() override { return ReleaseImpl(); }

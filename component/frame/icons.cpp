@@ -77,17 +77,11 @@ class Picture final : public host::IPicture, public ErrorSourceImpl, private Ref
   Picture(int size, std::vector<std::uint8_t> pixels) : size_(size), pixels_(std::move(pixels)) {}
 
   host::HRESULT QueryInterface(const host::GUID& iid, void** out) override {
-    if (!out) return host::E_POINTER;
-    *out = nullptr;
-    if (iid == host::IID_IUnknown || iid == host::IID_IPicture) {
-      *out = static_cast<host::IPicture*>(this);
-    } else if (iid == host::IID_IErrorSource) {
-      *out = static_cast<host::IErrorSource*>(this);
-    } else {
-      return host::E_NOINTERFACE;
-    }
-    AddRefImpl();
-    return host::S_OK;
+    void* primary = static_cast<host::IPicture*>(this);
+    return Answer(iid, out,
+                  {{&host::IID_IUnknown, primary},
+                   {&host::IID_IPicture, primary},
+                   {&host::IID_IErrorSource, static_cast<host::IErrorSource*>(this)}});
   }
   std::uint32_t AddRef() override { return AddRefImpl(); }
   std::uint32_t Release() override { return ReleaseImpl(); }

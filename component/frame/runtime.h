@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <string>
 
@@ -62,6 +63,25 @@ class RefCounted {
     std::uint32_t left = --refs_;
     if (left == 0) delete this;
     return left;
+  }
+
+  // One interface an object offers: its id and the pointer handed out for it.
+  struct Face {
+    const host::GUID* iid;
+    void* pointer;
+  };
+  // Answers QueryInterface from the faces the object offers, adding a reference on success.
+  host::HRESULT Answer(const host::GUID& iid, void** out, std::initializer_list<Face> faces) {
+    if (!out) return host::E_POINTER;
+    *out = nullptr;
+    for (const auto& f : faces) {
+      if (*f.iid == iid) {
+        *out = f.pointer;
+        AddRefImpl();
+        return host::S_OK;
+      }
+    }
+    return host::E_NOINTERFACE;
   }
 
  private:
