@@ -10,6 +10,7 @@
 //                                  describe, after the first refresh and after N refreshes
 //                                  (default 10000) in one process
 //   ktr_perf refresh [N]           N full refreshes and nothing else (for valgrind)
+//   ktr_perf traffic               HART traffic of upload and download against its lower bound
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include "bench/world.h"
 
 namespace ktrbench {
+int TrafficReport();  // traffic_report.cpp
+
 namespace {
 
 int Dataset() {
@@ -188,6 +191,7 @@ int main(int argc, char** argv) {
   try {
     if (mode == "dataset") return ktrbench::Dataset();
     if (mode == "calls") return ktrbench::Calls();
+    if (mode == "traffic") return ktrbench::TrafficReport();
     if (mode == "callgrind") return ktrbench::Callgrind();
     if (mode == "memory") return ktrbench::MemoryRun(n < 0 ? 10000 : n);
     if (mode == "refresh") return ktrbench::RefreshRun(n < 0 ? 100 : n);
@@ -195,6 +199,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ktr_perf: %s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: ktr_perf dataset | callgrind | memory [N] | refresh [N]\n");
+  std::fprintf(
+      stderr, "usage: ktr_perf dataset | calls | callgrind | memory [N] | refresh [N] | traffic\n");
   return 2;
 }

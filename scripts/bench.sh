@@ -37,10 +37,9 @@ fi
 if "$root/scripts/bench-memcheck.sh" "$build" 20; then memcheck=1; else memcheck=0; fi
 echo "   valgrind memcheck: $(verdict $memcheck)"
 
-if [ -x "$root/scripts/bench-traffic.sh" ]; then
-  echo
-  "$root/scripts/bench-traffic.sh" "$build" || failed=1
-fi
+echo
+"$build/bench/ktr_perf" traffic | tee "$work/traffic.txt"
+grep -q 'NOT MET' "$work/traffic.txt" && failed=1
 
 echo
 if [ $failed = 0 ]; then echo "every goal met"; else echo "some goals NOT MET (see above)"; fi

@@ -1,0 +1,239 @@
+// `ktr_perf traffic`: the HART traffic of a full upload and a full download of the default
+// configuration (the simulated transmitter's factory state), next to the least traffic the
+// component's hooks and lists allow.
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "bench/refresh.h"
+#include "bench/traffic.h"
+#include "device/ktr520.h"
+#include "engine/codec.h"
+
+namespace ktrbench {
+
+namespace {
+
+class DataSetValues : public engine::ValueAccess {
+ public:
+  explicit DataSetValues(engine::Engine& e) : e_(e) {}
+  host::Variant Get(const std::string& name) override { return e_.GetValue(name); }
+  void Set(const std::string& name, const host::Variant& value) override {
+    e_.SetValue(name, value);
+  }
+
+ private:
+  engine::Engine& e_;
+};
+
+// A simulated transmitter reached through a counting link.
+struct Line {
+  std::shared_ptr<device::Ktr520> device = std::make_shared<device::Ktr520>();
+  std::shared_ptr<CountingLink> counter;
+  std::shared_ptr<engine::HartDeviceLink> link;
+  Line(engine::Engine& e) {
+    counter = std::make_shared<CountingLink>(std::make_shared<hartlink::InProcessLink>(device));
+    link = std::make_shared<engine::HartDeviceLink>(e, counter);
+  }
+};
+
+std::vector<std::string> ListOf(engine::Engine& e, const std::string& menu) {
+  std::vector<std::string> out;
+  auto m = e.DescribeMenu(menu);
+  if (m->items) {
+    for (const auto& item : m->items->items) out.push_back(item->ref ? item->ref->Name() : "");
+  }
+  return out;
+}
+
+std::set<int> ElementIndices(engine::Engine& e) {
+  std::set<int> out;
+  for (const auto& item : ItemsOf(e, host::kArrayKind)) {
+    auto a = e.DescribeArray(item.name);
+    if (a->elements) {
+      for (const auto& el : a->elements->items) out.insert(el->index);
+    }
+  }
+  return out;
+}
+
+std::set<std::string> Carried(const engine::DataItemListObj* list, const std::string& index) {
+  std::set<std::string> out;
+  if (!list) return out;
+  for (const auto& d : list->items) {
+    auto n = d->RefName();
+    if (n.empty() || n == index || n == "response_code" || n == "device_status") continue;
+    out.insert(n);
+  }
+  return out;
+}
+
+// Every transaction an engine can send in one direction (0 read, 1 write), each measured on
+// `line`.
+std::vector<Candidate> Candidates(engine::Engine& e, int operation, Line& line) {
+  std::vector<Candidate> out;
+  const auto indices = ElementIndices(e);
+  DataSetValues values(e);
+  for (const auto& name : e.CommandList()) {
+    auto c = e.DescribeCommand(name);
+    if (c->operation.value_or(-1) != operation || c->transactions->items.empty()) continue;
+    const auto& t = *c->transactions->items.front();
+    std::string index;
+    if (t.request) {
+      for (const auto& d : t.request->items) {
+        if (d->indexFlag) index = d->RefName();
+      }
+    }
+    std::vector<int> choices = {0};
+    if (!index.empty()) choices.assign(indices.begin(), indices.end());
+    const host::Variant before = e.GetValue(index);
+    for (int i : choices) {
+      Candidate k;
+      k.command = name;
+      k.number = c->number.value_or(-1);
+      k.indexVariable = index;
+      k.index = i;
+      if (!index.empty()) {
+        e.SetValue(index, host::Variant(static_cast<std::int32_t>(i)));
+        c = e.DescribeCommand(name);
+      }
+      const auto& tr = *c->transactions->items.front();
+      k.carries = Carried(operation == 0 ? tr.reply.get() : tr.request.get(), index);
+      if (k.carries.empty()) continue;
+      const int status = line.link->Transact(*c, values);
+      k.measured = status == 0 && !line.counter->traffic.exchanges.empty();
+      if (k.measured) k.exchange = line.counter->traffic.exchanges.back();
+      out.push_back(std::move(k));
+    }
+    if (!index.empty()) e.SetValue(index, before);
+  }
+  e.Diagnostics().clear();
+  return out;
+}
+
+struct HookRun {
+  Traffic traffic;
+  engine::RunRecord record;
+};
+
+HookRun RunHook(engine::Engine& e, Line& line, const std::string& method) {
+  line.counter->traffic.exchanges.clear();
+  HookRun out;
+  out.record = e.RunMethod(method);
+  out.traffic = line.counter->traffic;
+  return out;
+}
+
+// Listed variables the hook has already read from the transmitter and kept: carried by the
+// reply of a command it sent, and saved by it.
+std::set<std::string> KeptByHook(const engine::RunRecord& run,
+                                 const std::vector<Candidate>& reads) {
+  std::set<std::string> saved;
+  for (const auto& [name, value] : run.saved) saved.insert(name);
+  std::set<std::string> out;
+  for (int number : run.commands) {
+    for (const auto& c : reads) {
+      if (c.number != number || !c.indexVariable.empty()) continue;
+      for (const auto& v : c.carries) {
+        if (saved.count(v)) out.insert(v);
+      }
+    }
+  }
+  return out;
+}
+
+void Print(const char* what, const Traffic& t) {
+  std::printf("   %-44s %4zu transactions %6zu bytes %7.2f s\n", what, t.Transactions(),
+              t.WireBytes(), t.LineSeconds());
+}
+
+std::string Names(const std::vector<const Candidate*>& chosen) {
+  std::string s;
+  for (const auto* c : chosen) {
+    if (!s.empty()) s += " ";
+    s += std::to_string(c->number);
+    if (!c->indexVariable.empty()) {
+      s += '[';
+      s += std::to_string(c->index);
+      s += ']';
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+int TrafficReport() {
+  auto e = LoadEngine();
+  Line factory(*e);
+  e->SetDevice(factory.link);
+  e->SetValue("__QZV__OnlineMode", host::Variant(std::int32_t{1}));
+
+  // The default configuration: everything the factory transmitter answers, read into the data
+  // set (every read transaction once, which also measures each).
+  auto reads = Candidates(*e, 0, factory);
+  reads = Candidates(*e, 0, factory);  // again, now that the index-selected units are known
+  Line scratch(*e);
+  scratch.device->SetNumber("KeyCode_Edit", device::kUnlockCode);
+  scratch.device->SetNumber("write_protect", 0);
+  auto writes = Candidates(*e, 1, scratch);
+
+  std::printf(
+      "\n== 3. HART traffic of the bulk transfers (default configuration, %zu preambles, "
+      "%g bits a byte, %g bit/s)\n",
+      kPreambles, kBitsPerByte, kBitsPerSecond);
+  struct Direction {
+    const char* label;
+    const char* list;
+    const char* init;
+    const char* post;
+    const std::vector<Candidate>* candidates;
+  };
+  for (const Direction& d :
+       {Direction{"upload", "upload_variables", "__QZV__init_upload", "__QZV__post_upload", &reads},
+        Direction{"download", "download_variables", "__QZV__init_download", "__QZV__post_download",
+                  &writes}}) {
+    // In the order the hooks require: the list is what it is once the first hook has run.
+    e->SetValue("__QZV__abort_process", host::Variant(std::int32_t{0}));
+    if (d.candidates == &writes) {
+      // The user gives the key code that releases the factory transmitter.
+      e->SetValue("__QZVsingleStorage_KeyCode_Edit_offline",
+                  host::Variant(static_cast<std::int32_t>(device::kUnlockCode)));
+    }
+    const HookRun init = RunHook(*e, factory, d.init);
+    const auto list = ListOf(*e, d.list);
+    const auto kept =
+        d.candidates == &reads ? KeptByHook(init.record, reads) : std::set<std::string>{};
+    std::vector<std::string> wanted;
+    for (const auto& v : list) {
+      if (!kept.count(v)) wanted.push_back(v);
+    }
+    const Cover cover = MinimumCover(wanted, *d.candidates);
+    const double abort = e->GetValue("__QZV__abort_process").AsDouble();
+    const HookRun post = RunHook(*e, factory, d.post);
+    Traffic bound = init.traffic;
+    bound.Add(cover.traffic);
+    bound.Add(post.traffic);
+    std::printf("   %s: %zu listed variables, %zu kept from the first hook, %zu carried by no %s\n",
+                d.label, list.size(), kept.size(), cover.uncarried.size(),
+                d.candidates == &reads ? "reply" : "request");
+    Print((std::string(d.init) + " (hook)").c_str(), init.traffic);
+    Print("the list, fewest transactions", cover.traffic);
+    Print((std::string(d.post) + " (hook)").c_str(), post.traffic);
+    Print("lower bound", bound);
+    if (abort != 0)
+      std::printf("     the first hook stopped the transfer (process code %g)\n", abort);
+    std::printf("     list by: %s\n", Names(cover.chosen).c_str());
+    if (!cover.uncarried.empty()) {
+      std::string s;
+      for (const auto& v : cover.uncarried) {
+        s += ' ';
+        s += v;
+      }
+      std::printf("     carried by no command:%s\n", s.c_str());
+    }
+  }
+  return 0;
+}
+
+}  // namespace ktrbench
