@@ -1,6 +1,7 @@
 // `ktr_perf traffic`: the HART traffic of a full upload and a full download of the default
 // configuration (the simulated transmitter's factory state), next to the least traffic the
 // component's hooks and lists allow.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -9,6 +10,13 @@
 #include "bench/traffic.h"
 #include "device/ktr520.h"
 #include "engine/codec.h"
+
+#if __has_include("engine/transfer.h")
+#include "engine/transfer.h"
+#define KTR_HAVE_TRANSFER 1
+#else
+#define KTR_HAVE_TRANSFER 0
+#endif
 
 namespace ktrbench {
 
@@ -161,16 +169,58 @@ std::string Names(const std::vector<const Candidate*>& chosen) {
   return s;
 }
 
+// The commands of a traffic record, in order.
+std::vector<int> Commands(const Traffic& t) {
+  std::vector<int> out;
+  for (const auto& x : t.exchanges) out.push_back(x.command);
+  return out;
+}
+
+bool StartsWith(const std::vector<int>& all, const std::vector<int>& head) {
+  return all.size() >= head.size() && std::equal(head.begin(), head.end(), all.begin());
+}
+bool EndsWith(const std::vector<int>& all, const std::vector<int>& tail) {
+  return all.size() >= tail.size() && std::equal(tail.rbegin(), tail.rend(), all.rbegin());
+}
+
 }  // namespace
 
 int TrafficReport() {
+  std::printf(
+      "\n== 3. HART traffic of the bulk transfers (default configuration, %zu preambles, "
+      "%g bits a byte, %g bit/s)\n",
+      kPreambles, kBitsPerByte, kBitsPerSecond);
+  // The engine's own transfers against the factory transmitter, counted on the line.
+  std::map<std::string, Traffic> measured;
+  std::map<std::string, std::string> failures;
   auto e = LoadEngine();
+#if KTR_HAVE_TRANSFER
+  {
+    auto measuredEngine = LoadEngine();
+    Line line(*measuredEngine);
+    engine::Transfer transfer(*measuredEngine, line.counter);
+    line.counter->traffic.exchanges.clear();
+    auto up = transfer.Upload();
+    measured["upload"] = line.counter->traffic;
+    if (!up.ok) failures["upload"] = up.error + up.abortMessage;
+    // The data set of the bound is the one the upload produced.
+    for (const auto& [name, value] : measuredEngine->Values()) e->SetValue(name, value);
+    // The user gives the key code that releases the factory transmitter.
+    measuredEngine->SetValue("__QZVsingleStorage_KeyCode_Edit_offline",
+                             host::Variant(static_cast<std::int32_t>(device::kUnlockCode)));
+    line.counter->traffic.exchanges.clear();
+    auto down = transfer.Download();
+    measured["download"] = line.counter->traffic;
+    if (!down.ok) failures["download"] = down.error + down.abortMessage;
+  }
+#endif
+
+  // Every transaction either direction can use, measured on transmitters of their own.
   Line factory(*e);
   e->SetDevice(factory.link);
   e->SetValue("__QZV__OnlineMode", host::Variant(std::int32_t{1}));
-
-  // The default configuration: everything the factory transmitter answers, read into the data
-  // set (every read transaction once, which also measures each).
+  // Without an engine transfer the default configuration is what the factory transmitter
+  // answers: every read transaction once, which also measures each.
   auto reads = Candidates(*e, 0, factory);
   reads = Candidates(*e, 0, factory);  // again, now that the index-selected units are known
   Line scratch(*e);
@@ -178,10 +228,6 @@ int TrafficReport() {
   scratch.device->SetNumber("write_protect", 0);
   auto writes = Candidates(*e, 1, scratch);
 
-  std::printf(
-      "\n== 3. HART traffic of the bulk transfers (default configuration, %zu preambles, "
-      "%g bits a byte, %g bit/s)\n",
-      kPreambles, kBitsPerByte, kBitsPerSecond);
   struct Direction {
     const char* label;
     const char* list;
@@ -193,14 +239,16 @@ int TrafficReport() {
        {Direction{"upload", "upload_variables", "__QZV__init_upload", "__QZV__post_upload", &reads},
         Direction{"download", "download_variables", "__QZV__init_download", "__QZV__post_download",
                   &writes}}) {
+    // The hooks on a factory transmitter of their own, from the first exchange on.
+    Line hooks(*e);
+    e->SetDevice(hooks.link);
     // In the order the hooks require: the list is what it is once the first hook has run.
     e->SetValue("__QZV__abort_process", host::Variant(std::int32_t{0}));
     if (d.candidates == &writes) {
-      // The user gives the key code that releases the factory transmitter.
       e->SetValue("__QZVsingleStorage_KeyCode_Edit_offline",
                   host::Variant(static_cast<std::int32_t>(device::kUnlockCode)));
     }
-    const HookRun init = RunHook(*e, factory, d.init);
+    const HookRun init = RunHook(*e, hooks, d.init);
     const auto list = ListOf(*e, d.list);
     const auto kept =
         d.candidates == &reads ? KeptByHook(init.record, reads) : std::set<std::string>{};
@@ -210,7 +258,7 @@ int TrafficReport() {
     }
     const Cover cover = MinimumCover(wanted, *d.candidates);
     const double abort = e->GetValue("__QZV__abort_process").AsDouble();
-    const HookRun post = RunHook(*e, factory, d.post);
+    const HookRun post = RunHook(*e, hooks, d.post);
     Traffic bound = init.traffic;
     bound.Add(cover.traffic);
     bound.Add(post.traffic);
@@ -221,6 +269,32 @@ int TrafficReport() {
     Print("the list, fewest transactions", cover.traffic);
     Print((std::string(d.post) + " (hook)").c_str(), post.traffic);
     Print("lower bound", bound);
+    auto m = measured.find(d.label);
+    if (m == measured.end()) {
+      std::printf(
+          "   the engine's %s: not measured (this build has no engine transfer): "
+          "goal NOT MET (not measured)\n",
+          d.label);
+    } else {
+      const Traffic& t = m->second;
+      Print((std::string("the engine's ") + d.label).c_str(), t);
+      const auto sent = Commands(t);
+      const bool ordered =
+          StartsWith(sent, Commands(init.traffic)) && EndsWith(sent, Commands(post.traffic));
+      const bool reached = t.Transactions() <= bound.Transactions();
+      std::printf("     hooks first and last: %s; goal (reach the lower bound): %s",
+                  ordered ? "yes" : "no", reached && ordered ? "met" : "NOT MET");
+      if (!reached) {
+        std::printf(" (%+ld transactions, %+ld bytes, %+.2f s against it)",
+                    static_cast<long>(t.Transactions()) - static_cast<long>(bound.Transactions()),
+                    static_cast<long>(t.WireBytes()) - static_cast<long>(bound.WireBytes()),
+                    t.LineSeconds() - bound.LineSeconds());
+      }
+      std::printf("\n");
+      if (auto f = failures.find(d.label); f != failures.end()) {
+        std::printf("     the engine's %s stopped: %s\n", d.label, f->second.c_str());
+      }
+    }
     if (abort != 0)
       std::printf("     the first hook stopped the transfer (process code %g)\n", abort);
     std::printf("     list by: %s\n", Names(cover.chosen).c_str());
