@@ -74,8 +74,11 @@ class HartDeviceLink : public DeviceLink {
   // The long address learnt from the last identification.
   const std::optional<hart::Bytes>& Address() const { return address_; }
 
- private:
+  // How a variable goes on the wire, from its type description (kept once asked for); raises
+  // CodecError for a type that cannot.
   FieldType TypeOf(const std::string& variable);
+
+ private:
   int Fail(int status, std::string why);
   std::optional<hart::Frame> Exchange(const hart::Frame& request, std::string& why);
   bool Identify();
