@@ -1,76 +1,475 @@
-// hartdd: a host for the KTR520 device-description component.
+// hartdd: a host for the KTR520 device-description component on top of the reference engine.
+// It owns the command line, the output and the files; everything else is the engine's.
+#include <CLI/CLI.hpp>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "cli/describe.h"
+#include "cli/icons.h"
+#include "engine/dataset.h"
+#include "engine/edit_check.h"
 #include "engine/engine.h"
+#include "engine/texts.h"
+#include "engine/tree.h"
 
 namespace {
 
-int Usage(std::ostream& out, int code) {
-  out << "usage: hartdd <command> [--library PATH]\n"
-         "commands:\n"
-         "  info        every device-information answer and where the component was loaded from\n"
-         "  register    record the component's classes in the registry file\n"
-         "  unregister  remove what register recorded\n";
-  return code;
+using hartdd::Json;
+
+// A command-line mistake that CLI11 cannot see (an unknown item, a kind that does not fit).
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+constexpr const char* kOnlineMode = "__QZV__OnlineMode";
+
+struct Host {
+  std::shared_ptr<engine::Component> component;
+  std::unique_ptr<engine::Engine> engine;
+};
+
+Host Open(const std::string& library, bool registerItems = true) {
+  Host h;
+  h.component = engine::Component::LoadFile(library);
+  h.engine = std::make_unique<engine::Engine>(h.component);
+  if (registerItems) h.engine->Register();
+  return h;
 }
 
-int Info(engine::Component& c) {
-  auto& info = c.info();
-  auto text = [](auto member, host::IKernelInformation& i) {
-    std::string s;
-    (i.*member)(&s);
-    return s;
-  };
-  using I = host::IKernelInformation;
-  std::cout << "loaded from:        " << c.path() << "\n"
-            << "ManufacturerName:   " << text(&I::ManufacturerName, info) << "\n"
-            << "DeviceName:         " << text(&I::DeviceName, info) << "\n"
-            << "DeviceDescription:  " << text(&I::DeviceDescription, info) << "\n"
-            << "ServerName:         " << text(&I::ServerName, info) << "\n"
-            << "ServerPath:         " << text(&I::ServerPath, info) << "\n"
-            << "GetLocalVersion:    \"" << text(&I::GetLocalVersion, info) << "\"\n"
-            << "ExternalHelpFile:   \"" << text(&I::ExternalHelpFile, info) << "\"\n";
-  for (int id = 1; id <= 12; ++id) {
-    std::string s;
-    info.StdMenuEntry(id, &s);
-    std::cout << "StdMenuEntry(" << id << "):" << std::string(id < 10 ? 5 : 4, ' ') << s << "\n";
+std::string Shown(const host::Variant& v) {
+  return v.IsEmpty() ? std::string("(no value)") : engine::ValueToJson(v).dump();
+}
+
+void PrintJson(const Json& j) { std::cout << j.dump(2) << "\n"; }
+
+// ---------------------------------------------------------------- register, info, items
+
+int RegisterCommand(const std::string& library, bool doRegister) {
+  auto c = engine::Component::LoadFile(library);
+  const std::string what = doRegister ? "register" : "unregister";
+  const host::HRESULT hr = doRegister ? c->RegisterServer() : c->UnregisterServer();
+  if (host::Failed(hr)) {
+    std::cerr << "hartdd: " << c->Describe(nullptr, hr, what) << "\n";
+    return 1;
+  }
+  std::cout << what << "ed " << c->path() << "\n";
+  return 0;
+}
+
+int InfoCommand(const std::string& library, bool json, const std::string& iconFolder) {
+  auto c = engine::Component::LoadFile(library);
+  const Json info = hartdd::InfoJson(*c);
+  if (json) {
+    PrintJson(info);
+  } else {
+    std::cout << "loaded from:        " << c->path() << "\n";
+    for (const char* key : {"ManufacturerName", "DeviceName", "DeviceDescription", "ServerName",
+                            "ServerPath", "GetLocalVersion", "ExternalHelpFile"}) {
+      std::string label = std::string(key) + ":";
+      label.resize(20, ' ');
+      std::cout << label << info[key].dump() << "\n";
+    }
+    for (const char* key : {"ManufacturerIcon", "DeviceIcon"}) {
+      std::string label = std::string(key) + ":";
+      label.resize(20, ' ');
+      const Json& p = info[key];
+      std::cout << label
+                << (p.is_null() ? std::string("(none)")
+                                : p["width"].dump() + " x " + p["height"].dump() + ", " +
+                                      p["bitsPerPixel"].dump() + " bits per pixel")
+                << "\n";
+    }
+    for (const auto& [id, name] : info["StdMenuEntry"].items()) {
+      std::string label = "StdMenuEntry(" + id + "):";
+      label.resize(20, ' ');
+      std::cout << label << name.dump() << "\n";
+    }
+  }
+  if (!iconFolder.empty()) {
+    for (const auto& path : hartdd::WriteIcons(*c, iconFolder)) {
+      (json ? std::cerr : std::cout) << "wrote " << path << "\n";
+    }
   }
   return 0;
+}
+
+int ItemsCommand(const std::string& library, const std::string& kind, bool json) {
+  Host h = Open(library);
+  std::optional<std::int32_t> want;
+  if (!kind.empty()) want = hartdd::KindCode(kind);
+  Json list = Json::array();
+  for (const auto& item : h.engine->Items()) {
+    if (want && item.kind != *want) continue;
+    if (json) {
+      list.push_back({{"name", item.name}, {"kind", hartdd::KindName(item.kind)}});
+    } else {
+      std::cout << hartdd::KindName(item.kind) << "\t" << item.name << "\n";
+    }
+  }
+  if (json) PrintJson(list);
+  return 0;
+}
+
+// ---------------------------------------------------------------- values for a computation
+
+struct ValueOptions {
+  std::string dataset;
+  std::vector<std::string> sets;
+  std::optional<int> online;
+};
+
+void ApplyValues(engine::Engine& e, const ValueOptions& v) {
+  if (!v.dataset.empty()) engine::LoadDataSet(e, v.dataset);
+  if (v.online) e.SetValue(kOnlineMode, host::Variant(static_cast<std::int32_t>(*v.online)));
+  for (const auto& text : v.sets) {
+    auto [name, value] = engine::SplitAssignment(text);
+    e.SetValue(name, engine::ValueForVariable(e, name, engine::ParseValueText(value)));
+  }
+}
+
+// ---------------------------------------------------------------- describe
+
+struct DescribeOptions {
+  std::vector<std::string> names;
+  bool all = false;
+  std::string kind;
+  ValueOptions values;
+  bool json = false;
+  bool trace = false;
+};
+
+int DescribeCommand(const std::string& library, const DescribeOptions& o) {
+  Host h = Open(library);
+  auto& e = *h.engine;
+  ApplyValues(e, o.values);
+  std::optional<std::int32_t> want;
+  if (!o.kind.empty()) want = hartdd::KindCode(o.kind);
+  std::vector<engine::ItemInfo> chosen;
+  if (o.all) {
+    for (const auto& item : e.Items()) {
+      if (!want || item.kind == *want) chosen.push_back(item);
+    }
+  } else {
+    if (o.names.empty()) throw UsageError("describe: name an item, or give --all");
+    for (const auto& name : o.names) {
+      std::vector<std::int32_t> kinds;
+      for (const auto& item : e.Items()) {
+        if (item.name == name && (!want || item.kind == *want)) kinds.push_back(item.kind);
+      }
+      if (kinds.empty()) {
+        throw UsageError("describe: no " + (want ? hartdd::KindName(*want) + " " : "item ") +
+                         "is named " + name);
+      }
+      if (kinds.size() > 1) {
+        std::string list;
+        for (auto k : kinds) list += (list.empty() ? "" : ", ") + hartdd::KindName(k);
+        throw UsageError("describe: " + name + " names several items (" + list +
+                         "); choose one with --kind");
+      }
+      chosen.push_back({name, kinds.front()});
+    }
+  }
+  Json out = Json::array();
+  for (const auto& item : chosen) {
+    auto& rec = e.Recording();
+    rec.log.clear();
+    rec.on = o.trace;
+    Json j = hartdd::DescribeItem(e, item.name, item.kind);
+    rec.on = false;
+    if (o.trace) j["trace"] = rec.log;
+    if (o.json) {
+      out.push_back(std::move(j));
+    } else {
+      std::cout << j["kind"].get<std::string>() << " " << item.name << "\n";
+      j.erase("name");
+      j.erase("kind");
+      std::cout << hartdd::AsText(j, 2);
+    }
+  }
+  if (o.json) PrintJson(out);
+  return 0;
+}
+
+// ---------------------------------------------------------------- tree
+
+struct TreeOptions {
+  std::string menu;
+  std::string dataset;
+  bool online = false;
+  std::string language = "en";
+  bool json = false;
+};
+
+void PrintTree(const engine::TreeNode& node, const std::string& prefix, bool last, bool root) {
+  std::string line = node.label;
+  if (node.kind == host::kVariableKind) line += ": " + node.valueText;
+  if (node.kind == host::kMethodKind) line += " (method)";
+  if (node.readOnly) line += "  (read-only)";
+  if (!node.valid) line += "  (not valid)";
+  if (node.recursion) line += "  (already open above)";
+  if (root) {
+    std::cout << line << "  [" << node.name << "]\n";
+  } else {
+    std::cout << prefix << (last ? "└─ " : "├─ ") << line << "\n";
+  }
+  const std::string inner = root ? "" : prefix + (last ? "   " : "│  ");
+  for (std::size_t i = 0; i < node.children.size(); ++i) {
+    PrintTree(node.children[i], inner, i + 1 == node.children.size(), false);
+  }
+}
+
+int TreeCommand(const std::string& library, const TreeOptions& o) {
+  Host h = Open(library);
+  auto& e = *h.engine;
+  ValueOptions values;
+  values.dataset = o.dataset;
+  if (o.online) values.online = 1;
+  ApplyValues(e, values);
+  const std::string menu =
+      !o.menu.empty() ? o.menu : (o.online ? "root_menu_ONLINE" : "root_menu_OFFLINE");
+  bool isMenu = false;
+  for (const auto& item : e.Items()) {
+    isMenu = isMenu || (item.name == menu && item.kind == host::kMenuKind);
+  }
+  if (!isMenu) throw UsageError("tree: no menu is named " + menu);
+  const engine::TreeNode tree = engine::MenuTree(e, menu, o.language);
+  if (o.json) {
+    PrintJson(hartdd::TreeJson(tree));
+  } else {
+    PrintTree(tree, "", true, true);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- data sets
+
+void PrintChanges(const std::vector<engine::ValueChange>& changes, bool json,
+                  const std::vector<std::string>& messages) {
+  if (json) {
+    Json changed = Json::object();
+    for (const auto& c : changes) {
+      changed[c.name] = {engine::ValueToJson(c.before), engine::ValueToJson(c.after)};
+    }
+    Json out;
+    out["changed"] = std::move(changed);
+    if (!messages.empty()) out["messages"] = messages;
+    PrintJson(out);
+    return;
+  }
+  for (const auto& m : messages) std::cout << "message: " << engine::Localize(m, "en") << "\n";
+  for (const auto& c : changes) {
+    std::cout << c.name << ": " << Shown(c.before) << " → " << Shown(c.after) << "\n";
+  }
+  if (changes.empty()) std::cout << "no value changed\n";
+}
+
+int GetCommand(const std::string& library, const std::string& file,
+               const std::vector<std::string>& names, bool json) {
+  Host h = Open(library);
+  auto& e = *h.engine;
+  engine::LoadDataSet(e, file);
+  for (const auto& name : names) {
+    if (!engine::IsVariable(e, name)) {
+      throw engine::DataSetError(name + ": no variable of this device is named " + name);
+    }
+  }
+  Json out = Json::object();
+  for (const auto& name : names) {
+    const host::Variant v = e.GetValue(name);
+    if (json) {
+      out[name] = engine::ValueToJson(v);
+      continue;
+    }
+    std::string line = name + " = " + Shown(v);
+    if (!v.IsEmpty()) {
+      const std::string shown = engine::DisplayValue(*e.DescribeVariable(name), v, "en");
+      const Json raw = engine::ValueToJson(v);
+      if (shown != Shown(v) && !(raw.is_string() && shown == raw.get<std::string>())) {
+        line += "  (" + shown + ")";
+      }
+    }
+    std::cout << line << "\n";
+  }
+  if (json) PrintJson(out);
+  return 0;
+}
+
+int PutCommand(const std::string& library, const std::string& file,
+               const std::vector<std::string>& assignments, bool json) {
+  Host h = Open(library);
+  auto& e = *h.engine;
+  engine::LoadDataSet(e, file);
+  const auto before = e.Values();
+  for (const auto& text : assignments) {
+    auto [name, value] = engine::SplitAssignment(text);
+    e.SetValue(name, engine::ValueForVariable(e, name, engine::ParseValueText(value)));
+  }
+  engine::SaveDataSet(e, file);
+  PrintChanges(engine::Changes(e, before, e.Values()), json, {});
+  return 0;
+}
+
+int SetCommand(const std::string& library, const std::string& file,
+               const std::vector<std::string>& assignments, bool json) {
+  Host h = Open(library);
+  auto& e = *h.engine;
+  engine::LoadDataSet(e, file);
+  const auto before = e.Values();
+  std::vector<std::string> messages;
+  for (const auto& text : assignments) {
+    auto [name, value] = engine::SplitAssignment(text);
+    const auto outcome = engine::OfflineEdit(e, name, engine::ParseValueText(value));
+    messages.insert(messages.end(), outcome.run.messages.begin(), outcome.run.messages.end());
+  }
+  engine::SaveDataSet(e, file);
+  PrintChanges(engine::Changes(e, before, e.Values()), json, messages);
+  return 0;
+}
+
+// ---------------------------------------------------------------- the command line
+
+void AddLibrary(CLI::App* app, std::string& library) {
+  app->add_option("--library", library,
+                  "component library to load (default: the one built with hartdd, or "
+                  "$HARTDD_COMPONENT)");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage(std::cerr, 2);
-  std::string command = argv[1];
-  if (command == "--help" || command == "-h") return Usage(std::cout, 0);
+  CLI::App app{
+      "hartdd: a host for the KTR520 device-description component (QZVQMV_H11ca0102): "
+      "registration, device information, item descriptions, menu trees, offline data sets.",
+      "hartdd"};
+  app.require_subcommand(1);
+  app.set_help_all_flag("--help-all", "show the help of every subcommand");
   std::string library = engine::Component::DefaultPath();
-  for (int i = 2; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--library" && i + 1 < argc) {
-      library = argv[++i];
-    } else {
-      std::cerr << "hartdd: unknown argument: " << a << "\n";
-      return 2;
-    }
-  }
+  const auto kinds =
+      CLI::IsMember({"variable", "command", "menu", "method", "relation", "array", "collection"});
+
+  auto* reg = app.add_subcommand("register",
+                                 "record the component's classes and its path in the registry file "
+                                 "($HARTDD_REGISTRY, else $XDG_DATA_HOME/hartdd/registry)");
+  AddLibrary(reg, library);
+  auto* unreg = app.add_subcommand("unregister", "remove what register recorded");
+  AddLibrary(unreg, library);
+
+  bool infoJson = false;
+  std::string iconFolder;
+  auto* info = app.add_subcommand(
+      "info", "every device-information answer and where the component was loaded from");
+  AddLibrary(info, library);
+  info->add_flag("--json", infoJson, "print every answer as one JSON object");
+  info->add_option("--icons", iconFolder,
+                   "write the manufacturer and device icons into this folder as PNG files");
+
+  std::string itemsKind;
+  bool itemsJson = false;
+  auto* items = app.add_subcommand("items", "the registered items in registration order");
+  AddLibrary(items, library);
+  items->add_option("--kind", itemsKind, "only items of this kind")->check(kinds);
+  items->add_flag("--json", itemsJson, "print a JSON list of {\"name\", \"kind\"}");
+
+  DescribeOptions d;
+  auto* describe = app.add_subcommand(
+      "describe", "compute item descriptions through the component with the given values");
+  AddLibrary(describe, library);
+  describe->add_option("names", d.names, "items to describe, in this order");
+  describe->add_flag("--all", d.all, "describe every registered item (of --kind, if given)");
+  describe
+      ->add_option("--kind", d.kind,
+                   "the kind of item the names mean (by default the one item of that name)")
+      ->check(kinds);
+  describe->add_option("--dataset", d.values.dataset, "take the values from this data set file");
+  describe
+      ->add_option("--set", d.values.sets,
+                   "NAME=VALUE: a value to use (a number, or a text in double quotes); "
+                   "may be repeated")
+      ->allow_extra_args(false);
+  describe->add_option("--online", d.values.online, "the online mode __QZV__OnlineMode: 0, 1 or 2")
+      ->check(CLI::Range(0, 2));
+  describe->add_flag("--json", d.json, "print a JSON array with one object per item");
+  describe->add_flag("--trace", d.trace, "also print the engine operations the component called");
+
+  TreeOptions t;
+  auto* tree = app.add_subcommand(
+      "tree", "the menu tree as the engine shows it, with values, units and read-only marks");
+  AddLibrary(tree, library);
+  tree->add_option("menu", t.menu,
+                   "menu to start from (default root_menu_OFFLINE, root_menu_ONLINE with "
+                   "--online)");
+  tree->add_option("--dataset", t.dataset, "take the values from this data set file");
+  tree->add_flag("--online", t.online, "show the tree as online (__QZV__OnlineMode = 1)");
+  tree->add_option("--lang", t.language, "language of the labels: en, de, fr or kt (default en)")
+      ->check(CLI::IsMember({"en", "de", "fr", "kt"}));
+  tree->add_flag("--json", t.json, "print the tree as one JSON object");
+
+  std::string file;
+  std::vector<std::string> names;
+  std::vector<std::string> assignments;
+  bool json = false;
+
+  auto* dataset = app.add_subcommand("dataset", "create and prepare offline data set files");
+  dataset->require_subcommand(1);
+  auto* put = dataset->add_subcommand(
+      "put",
+      "write values as given, with no check against the description and no actions (for "
+      "test and training states); each value must be a number or a text in double quotes "
+      "and suit the variable's type");
+  AddLibrary(put, library);
+  put->add_option("file", file, "the data set file")->required();
+  put->add_option("assignments", assignments, "NAME=VALUE ...")->required();
+  put->add_flag("--json", json, "print {\"changed\": {NAME: [old, new]}}");
+
+  auto* get = app.add_subcommand("get", "print values of a data set");
+  AddLibrary(get, library);
+  get->add_option("file", file, "the data set file")->required();
+  get->add_option("names", names, "variables to print")->required();
+  get->add_flag("--json", json, "print one JSON object, value by name");
+
+  auto* set = app.add_subcommand(
+      "set",
+      "edit a data set offline as the engine does: each value is checked against the "
+      "variable's current description (handling, type and size, range, enumeration, packed "
+      "ASCII length and characters), then written and the variable's post-edit actions run; "
+      "the file is saved atomically and every value that changed is printed, old → new. "
+      "A value that does not fit is refused with a one-line error and the file stays as it was");
+  AddLibrary(set, library);
+  set->add_option("file", file, "the data set file")->required();
+  set->add_option("assignments", assignments,
+                  "NAME=VALUE ...: numbers as they are, texts in double quotes "
+                  "(tag='\"TT-101\"'), dates as '\"YYYY-MM-DD\"'")
+      ->required();
+  set->add_flag("--json", json, "print {\"changed\": {NAME: [old, new], ...}}");
+
   try {
-    auto c = engine::Component::LoadFile(library);
-    if (command == "info") return Info(*c);
-    if (command == "register" || command == "unregister") {
-      host::HRESULT hr = command == "register" ? c->RegisterServer() : c->UnregisterServer();
-      if (host::Failed(hr)) {
-        std::cerr << "hartdd: " << c->Describe(nullptr, hr, command) << "\n";
-        return 1;
-      }
-      std::cout << command << "ed " << c->path() << "\n";
-      return 0;
-    }
-    std::cerr << "hartdd: unknown command: " << command << "\n";
-    return Usage(std::cerr, 2);
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : 2;
+  }
+
+  try {
+    if (reg->parsed()) return RegisterCommand(library, true);
+    if (unreg->parsed()) return RegisterCommand(library, false);
+    if (info->parsed()) return InfoCommand(library, infoJson, iconFolder);
+    if (items->parsed()) return ItemsCommand(library, itemsKind, itemsJson);
+    if (describe->parsed()) return DescribeCommand(library, d);
+    if (tree->parsed()) return TreeCommand(library, t);
+    if (put->parsed()) return PutCommand(library, file, assignments, json);
+    if (get->parsed()) return GetCommand(library, file, names, json);
+    if (set->parsed()) return SetCommand(library, file, assignments, json);
+  } catch (const UsageError& e) {
+    std::cerr << "hartdd: " << e.what() << "\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "hartdd: " << e.what() << "\n";
     return 1;
   }
+  return 2;
 }

@@ -1,0 +1,30 @@
+// hartdd's machine-readable form of item descriptions, the device information and the tree.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/tree.h"
+
+namespace hartdd {
+
+using Json = nlohmann::ordered_json;
+
+// "variable", "command", "menu", "method", "relation", "array", "collection".
+std::string KindName(std::int32_t kind);
+std::optional<std::int32_t> KindCode(const std::string& name);
+
+// The description of one item, computed now, with the fields named in the tool's help.
+Json DescribeItem(engine::Engine& engine, const std::string& name, std::int32_t kind);
+
+// Every KernelInformation answer, with where the component was loaded from.
+Json InfoJson(engine::Component& component);
+
+Json TreeJson(const engine::TreeNode& node);
+
+// A JSON document as indented "key: value" lines, for people.
+std::string AsText(const Json& j, int indent = 0);
+
+}  // namespace hartdd

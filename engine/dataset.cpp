@@ -1,0 +1,507 @@
+#include "engine/dataset.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::string KernelText(host::IKernelInformation& info,
+                       host::HRESULT (host::IKernelInformation::*member)(std::string*)) {
+  std::string s;
+  (info.*member)(&s);
+  return s;
+}
+
+// Type codes of variable descriptions.
+constexpr std::int32_t kFloat = 0;
+constexpr std::int32_t kSigned = 2;
+constexpr std::int32_t kUnsigned = 3;
+constexpr std::int32_t kEnumerated = 4;
+constexpr std::int32_t kBitEnumerated = 5;
+constexpr std::int32_t kPackedAscii = 8;
+constexpr std::int32_t kDate = 11;
+
+std::string DateText(const host::Date& d) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", 1900 + d.yearSince1900, d.month, d.day);
+  return buf;
+}
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+std::optional<host::Date> ParseDate(const std::string& s) {
+  int y = 0, m = 0, d = 0;
+  char tail = 0;
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
+  if (std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+  for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u}) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+  }
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1900 || y > 1900 + 255 || m < 1 || m > 12 || d < 1) return std::nullopt;
+  if (d > kDays[m - 1] + (m == 2 && IsLeap(y) ? 1 : 0)) return std::nullopt;
+  return host::Date{static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(m),
+                    static_cast<std::uint8_t>(y - 1900)};
+}
+
+std::string Kind(const Json& j) {
+  if (j.is_null()) return "null";
+  if (j.is_boolean()) return "a boolean";
+  if (j.is_number()) return "a number";
+  if (j.is_string()) return "a text";
+  if (j.is_array()) return "a list";
+  return "an object";
+}
+
+// The number a JSON value holds, when it holds one.
+std::optional<double> Number(const Json& j) {
+  if (j.is_number_integer() || j.is_number_unsigned() || j.is_number_float()) {
+    return j.get<double>();
+  }
+  return std::nullopt;
+}
+
+std::string NumberText(double d) {
+  std::ostringstream out;
+  out.precision(17);
+  out << d;
+  return out.str();
+}
+
+// An integer of the given width in bytes (0: any 32-bit value), signed or not.
+std::optional<Variant> IntegerValue(const Json& j, int bytes, bool isSigned, std::string* why) {
+  auto n = Number(j);
+  if (!n) {
+    *why = "expects a whole number, not " + Kind(j);
+    return std::nullopt;
+  }
+  if (!std::isfinite(*n) || std::trunc(*n) != *n) {
+    *why = "expects a whole number, not " + NumberText(*n);
+    return std::nullopt;
+  }
+  double lo = isSigned ? -2147483648.0 : 0.0;
+  double hi = isSigned ? 2147483647.0 : 4294967295.0;
+  if (bytes >= 1 && bytes <= 4) {
+    const double span = std::ldexp(1.0, 8 * bytes);
+    lo = isSigned ? -span / 2 : 0.0;
+    hi = isSigned ? span / 2 - 1 : span - 1;
+  }
+  if (*n < lo || *n > hi) {
+    *why = NumberText(*n) + " does not fit " + (isSigned ? "a signed" : "an unsigned") + " " +
+           (bytes >= 1 && bytes <= 4 ? std::to_string(bytes) + "-byte" : std::string("32-bit")) +
+           " value (" + NumberText(lo) + " to " + NumberText(hi) + ")";
+    return std::nullopt;
+  }
+  if (*n >= -2147483648.0 && *n <= 2147483647.0) {
+    return Variant(static_cast<std::int32_t>(*n));
+  }
+  return Variant(*n);  // an unsigned 32-bit value beyond the signed range
+}
+
+std::optional<Variant> FloatValue(const Json& j, std::string* why) {
+  if (j.is_string()) {
+    const auto& s = j.get_ref<const std::string&>();
+    if (s == "NaN") return Variant(std::numeric_limits<float>::quiet_NaN());
+    if (s == "Infinity") return Variant(std::numeric_limits<float>::infinity());
+    if (s == "-Infinity") return Variant(-std::numeric_limits<float>::infinity());
+    *why = "expects a number, not a text";
+    return std::nullopt;
+  }
+  auto n = Number(j);
+  if (!n) {
+    *why = "expects a number, not " + Kind(j);
+    return std::nullopt;
+  }
+  if (std::fabs(*n) > FLT_MAX) {
+    *why = NumberText(*n) + " does not fit a 32-bit floating-point value";
+    return std::nullopt;
+  }
+  return Variant(static_cast<float>(*n));
+}
+
+std::string Place(const std::string& path, const std::string& where) {
+  return path + (where.empty() ? "" : ": " + where);
+}
+
+// "line L, column C" of a byte offset in a text.
+std::string LineColumn(const std::string& text, std::size_t offset) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    throw DataSetError(path + ": cannot open: " + std::strerror(errno));
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) throw DataSetError(path + ": cannot read");
+  return ss.str();
+}
+
+}  // namespace
+
+DeviceIdentity IdentityOf(Component& component) {
+  auto& info = component.info();
+  return {KernelText(info, &host::IKernelInformation::ManufacturerName),
+          KernelText(info, &host::IKernelInformation::DeviceName),
+          KernelText(info, &host::IKernelInformation::ServerName)};
+}
+
+// ---------------------------------------------------------------- values
+
+Json ValueToJson(const Variant& v) {
+  using T = Variant::Type;
+  switch (v.type()) {
+    case T::Empty:
+      return nullptr;
+    case T::Bool:
+      return v.AsBool() ? -1 : 0;
+    case T::Byte:
+    case T::Int16:
+    case T::Int32:
+      return static_cast<std::int64_t>(v.AsDouble());
+    case T::Float:
+    case T::Double: {
+      const double d = v.AsDouble();
+      if (std::isnan(d)) return "NaN";
+      if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+      if (v.type() == T::Double && std::trunc(d) == d && std::fabs(d) < 9e15) {
+        return static_cast<std::int64_t>(d);  // a wide integer kept as a double
+      }
+      if (v.type() == T::Float) {
+        // The shortest text that reads back as the same float, as a double.
+        char buf[32];
+        for (int digits = 1; digits <= 9; ++digits) {
+          std::snprintf(buf, sizeof buf, "%.*g", digits, d);
+          if (static_cast<float>(std::strtod(buf, nullptr)) == static_cast<float>(d)) break;
+        }
+        return std::strtod(buf, nullptr);
+      }
+      return d;
+    }
+    case T::String:
+      return v.AsString();
+    case T::Date:
+      return DateText(v.AsDate());
+  }
+  return nullptr;
+}
+
+std::optional<Variant> ValueForType(const TypeInfoObj& type, const Json& j, std::string* why) {
+  std::string ignored;
+  if (!why) why = &ignored;
+  const int size = type.size.value_or(0);
+  switch (type.typeCode.value_or(-1)) {
+    case kFloat:
+      return FloatValue(j, why);
+    case kSigned:
+      return IntegerValue(j, size, true, why);
+    case kUnsigned:
+    case kEnumerated:
+    case kBitEnumerated:
+      return IntegerValue(j, size, false, why);
+    case kPackedAscii: {
+      if (!j.is_string()) {
+        *why = "expects a text, not " + Kind(j);
+        return std::nullopt;
+      }
+      const auto& s = j.get_ref<const std::string&>();
+      if (size > 0 && s.size() > static_cast<std::size_t>(size)) {
+        *why = "\"" + s + "\" is longer than " + std::to_string(size) + " characters";
+        return std::nullopt;
+      }
+      return Variant(s);
+    }
+    case kDate: {
+      if (!j.is_string()) {
+        *why = "expects a date \"YYYY-MM-DD\", not " + Kind(j);
+        return std::nullopt;
+      }
+      auto d = ParseDate(j.get_ref<const std::string&>());
+      if (!d) {
+        *why = "\"" + j.get<std::string>() +
+               "\" is not a date \"YYYY-MM-DD\" between 1900-01-01 and 2155-12-31";
+        return std::nullopt;
+      }
+      return Variant(*d);
+    }
+    default:
+      // A type the engine does not know: numbers and texts as they are.
+      if (j.is_string()) return Variant(j.get<std::string>());
+      if (auto n = Number(j)) return Variant(*n);
+      *why = "expects a number or a text, not " + Kind(j);
+      return std::nullopt;
+  }
+}
+
+Json ParseValueText(const std::string& text) {
+  Json j = Json::parse(text, nullptr, false);
+  if (j.is_discarded() || !(j.is_number() || j.is_string())) {
+    throw DataSetError("\"" + text +
+                       "\" is neither a number nor a text in double quotes (write texts as "
+                       "NAME='\"TEXT\"')");
+  }
+  return j;
+}
+
+std::pair<std::string, std::string> SplitAssignment(const std::string& text) {
+  const auto eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    throw DataSetError("\"" + text + "\" is not NAME=VALUE");
+  }
+  return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+// ---------------------------------------------------------------- files
+
+std::vector<std::string> VariableNames(const Engine& engine) {
+  std::vector<std::string> names;
+  for (const auto& item : engine.Items()) {
+    if (item.kind == host::kVariableKind) names.push_back(item.name);
+  }
+  return names;
+}
+
+bool IsVariable(const Engine& engine, const std::string& name) {
+  for (const auto& item : engine.Items()) {
+    if (item.kind == host::kVariableKind && item.name == name) return true;
+  }
+  return false;
+}
+
+namespace {
+// The value for a variable, or nullopt and the reason.
+std::optional<Variant> Typed(Engine& engine, const std::string& name, const Json& value,
+                             std::string* why) {
+  if (!IsVariable(engine, name)) {
+    *why = "no variable of this device is named " + name;
+    return std::nullopt;
+  }
+  auto type = engine.DescribeVariableType(name)->typeInfo;
+  if (!type) {
+    *why = "the component gives no type for it";
+    return std::nullopt;
+  }
+  return ValueForType(*type, value, why);
+}
+}  // namespace
+
+Variant ValueForVariable(Engine& engine, const std::string& name, const Json& value) {
+  std::string why;
+  auto v = Typed(engine, name, value, &why);
+  if (!v) throw DataSetError(name + ": " + why);
+  return *v;
+}
+
+std::string DataSetText(Engine& engine) {
+  const DeviceIdentity id = IdentityOf(engine.component());
+  Json doc;
+  doc["format"] = kDataSetFormat;
+  doc["version"] = kDataSetVersion;
+  doc["device"] = {
+      {"manufacturer", id.manufacturer}, {"device", id.device}, {"component", id.component}};
+  Json values = Json::object();
+  for (const auto& name : VariableNames(engine)) {
+    const Variant v = engine.GetValue(name);
+    if (v.IsEmpty()) continue;
+    Json j = ValueToJson(v);
+    std::string why;
+    if (!Typed(engine, name, j, &why)) {
+      throw DataSetError("cannot save " + name + ": it holds " + j.dump() +
+                         ", which its type does not allow (" + why + ")");
+    }
+    values[name] = std::move(j);
+  }
+  doc["values"] = std::move(values);
+  return doc.dump(2) + "\n";
+}
+
+void LoadDataSet(Engine& engine, const std::string& path) {
+  const std::string text = ReadWholeFile(path);
+  Json doc;
+  try {
+    doc = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    std::string what = e.what();
+    const auto p = what.find("syntax error");
+    if (p != std::string::npos) what = what.substr(p);
+    throw DataSetError(Place(path, LineColumn(text, e.byte == 0 ? 0 : e.byte - 1)) +
+                       ": not valid JSON: " + what);
+  }
+  const std::string foreign = ": not a hartdd data set";
+  if (!doc.is_object()) throw DataSetError(path + foreign + " (the top level is not an object)");
+  if (!doc.contains("format") || doc["format"] != kDataSetFormat) {
+    throw DataSetError(path + foreign + " (\"format\" is " +
+                       (doc.contains("format") ? doc["format"].dump() : "missing") +
+                       ", expected \"" + kDataSetFormat + "\")");
+  }
+  for (const auto& [key, value] : doc.items()) {
+    if (key != "format" && key != "version" && key != "device" && key != "values") {
+      throw DataSetError(Place(path, key) + ": unknown member");
+    }
+  }
+  if (!doc.contains("version") || !doc["version"].is_number_integer()) {
+    throw DataSetError(Place(path, "version") + ": missing or not a whole number");
+  }
+  if (doc["version"] != kDataSetVersion) {
+    throw DataSetError(Place(path, "version") + ": version " + doc["version"].dump() +
+                       " is not supported (this hartdd reads version " +
+                       std::to_string(kDataSetVersion) + ")");
+  }
+  const DeviceIdentity id = IdentityOf(engine.component());
+  if (!doc.contains("device") || !doc["device"].is_object()) {
+    throw DataSetError(Place(path, "device") + ": missing or not an object");
+  }
+  const Json& device = doc["device"];
+  for (const auto& [key, want] :
+       {std::pair<std::string, std::string>{"manufacturer", id.manufacturer},
+        {"component", id.component}}) {
+    if (!device.contains(key) || !device[key].is_string()) {
+      throw DataSetError(Place(path, "device." + key) + ": missing or not a text");
+    }
+    if (device[key] != want) {
+      throw DataSetError(Place(path, "device." + key) + ": the data set belongs to " +
+                         device[key].dump() + ", not to \"" + want + "\"");
+    }
+  }
+  if (device.contains("device") && !device["device"].is_string()) {
+    throw DataSetError(Place(path, "device.device") + ": not a text");
+  }
+  if (!doc.contains("values") || !doc["values"].is_object()) {
+    throw DataSetError(Place(path, "values") + ": missing or not an object");
+  }
+  std::map<std::string, Variant> loaded;
+  for (const auto& [name, value] : doc["values"].items()) {
+    std::string why;
+    auto v = Typed(engine, name, value, &why);
+    if (!v) throw DataSetError(Place(path, "values." + name) + ": " + why);
+    loaded[name] = std::move(*v);
+  }
+  for (const auto& [name, value] : std::map<std::string, Variant>(engine.Values())) {
+    engine.ClearValue(name);
+  }
+  for (auto& [name, value] : loaded) engine.SetValue(name, value);
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& content) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    throw DataSetError(path + ": cannot create a temporary file in " + folder.string() + ": " +
+                       std::strerror(errno));
+  }
+  const std::string temp = name.data();
+  auto fail = [&](const std::string& what) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw DataSetError(path + ": " + what + ": " + std::strerror(err));
+  };
+  // Keep the permissions of the file being replaced; a new file gets the usual ones.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    ::fchmod(fd, st.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+  }
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("cannot write");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) fail("cannot flush");
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    throw DataSetError(path + ": cannot close: " + std::strerror(err));
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    throw DataSetError(path + ": cannot replace: " + std::strerror(err));
+  }
+  // The rename itself reaches the disk with the folder.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+void SaveDataSet(Engine& engine, const std::string& path) {
+  const std::string text = DataSetText(engine);
+  WriteFileAtomically(path, text);
+}
+
+// ---------------------------------------------------------------- changes
+
+bool SameValue(const Variant& a, const Variant& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() && b.IsEmpty();
+  if (a.IsNumeric() && b.IsNumeric()) {
+    const double x = a.AsDouble(), y = b.AsDouble();
+    return x == y || (std::isnan(x) && std::isnan(y));
+  }
+  return a == b;
+}
+
+std::vector<ValueChange> Changes(const Engine& engine, const std::map<std::string, Variant>& before,
+                                 const std::map<std::string, Variant>& after) {
+  auto value = [](const std::map<std::string, Variant>& m, const std::string& n) {
+    auto it = m.find(n);
+    return it == m.end() ? Variant() : it->second;
+  };
+  std::vector<ValueChange> out;
+  std::set<std::string> seen;
+  auto consider = [&](const std::string& name) {
+    if (!seen.insert(name).second) return;
+    Variant a = value(before, name), b = value(after, name);
+    if (!SameValue(a, b)) out.push_back({name, std::move(a), std::move(b)});
+  };
+  for (const auto& name : VariableNames(engine)) consider(name);
+  std::set<std::string> others;
+  for (const auto& [name, v] : before) others.insert(name);
+  for (const auto& [name, v] : after) others.insert(name);
+  for (const auto& name : others) consider(name);
+  return out;
+}
+
+}  // namespace engine

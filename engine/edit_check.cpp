@@ -1,0 +1,137 @@
+#include "engine/edit_check.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "engine/texts.h"
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::int32_t kFloat = 0;
+constexpr std::int32_t kSigned = 2;
+constexpr std::int32_t kUnsigned = 3;
+constexpr std::int32_t kEnumerated = 4;
+constexpr std::int32_t kBitEnumerated = 5;
+constexpr std::int32_t kPackedAscii = 8;
+
+std::string Shown(const Json& j) { return j.dump(); }
+
+std::string Number(double d) {
+  std::ostringstream out;
+  out.precision(9);
+  out << d;
+  return out.str();
+}
+
+// The English section of a multilingual text, for messages.
+std::string English(const std::string& text) { return Localize(text, "en"); }
+
+std::string Called(const std::string& name, const VariableObj& d) {
+  if (d.label && !d.label->empty()) return name + " (\"" + English(*d.label) + "\")";
+  return name;
+}
+
+// Characters packed ASCII can carry: 0x20 to 0x5F; lower-case letters travel upper-cased.
+std::string PackedAsciiText(const std::string& name, const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 'a' && c <= 'z') {
+      out += static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 0x20 && c <= 0x5F) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[64];
+      if (c >= 0x21 && c < 0x7F) {
+        std::snprintf(buf, sizeof buf, "'%c'", c);
+      } else {
+        std::snprintf(buf, sizeof buf, "byte 0x%02X", c);
+      }
+      throw EditRejected(name + ": " + buf +
+                         " cannot be stored in packed ASCII (letters, digits, blank and "
+                         "!\"#$%&'()*+,-./:;<=>?@[\\]^_ only)");
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Variant CheckEdit(Engine& engine, const std::string& name, const Json& value) {
+  if (!IsVariable(engine, name)) {
+    throw EditRejected(name + ": no variable of this device is named " + name);
+  }
+  const auto d = engine.DescribeVariable(name);
+  const std::string who = Called(name, *d);
+  if (!d->valid) throw EditRejected(who + " is not valid in this configuration");
+  if (!d->writable) throw EditRejected(who + " is read-only in this configuration");
+  const TypeInfoObj empty(nullptr);
+  const TypeInfoObj& type = d->typeInfo ? *d->typeInfo : empty;
+  std::string why;
+  auto v = ValueForType(type, value, &why);
+  if (!v) throw EditRejected(who + ": " + why);
+  const std::int32_t code = type.typeCode.value_or(-1);
+
+  switch (code) {
+    case kFloat:
+    case kSigned:
+    case kUnsigned: {
+      const double x = v->AsDouble();
+      if (std::isnan(x)) throw EditRejected(who + ": not a number is not a value to edit");
+      const auto lo = type.Min();
+      const auto hi = type.Max();
+      const bool below = lo && lo->IsNumeric() && x < lo->AsDouble();
+      const bool above = hi && hi->IsNumeric() && x > hi->AsDouble();
+      if (below || above) {
+        throw EditRejected(who + ": " + Shown(value) + " is out of range (" +
+                           (lo ? Number(lo->AsDouble()) : std::string("-inf")) + " to " +
+                           (hi ? Number(hi->AsDouble()) : std::string("inf")) + ")");
+      }
+      break;
+    }
+    case kEnumerated: {
+      if (type.enumItems.empty()) {
+        throw EditRejected(who + " offers no value in this configuration");
+      }
+      const double x = v->AsDouble();
+      if (!type.FindEnum(static_cast<std::int32_t>(x))) {
+        std::string list;
+        for (const auto& e : type.enumItems) {
+          list +=
+              (list.empty() ? "" : ", ") + std::to_string(e->value) + " " + English(e->description);
+        }
+        throw EditRejected(who + ": " + Shown(value) + " is not one of its values (" + list + ")");
+      }
+      break;
+    }
+    case kBitEnumerated: {
+      std::int64_t all = 0;
+      for (const auto& b : type.bitItems) all |= static_cast<std::uint32_t>(b->mask);
+      const auto x = static_cast<std::int64_t>(v->AsDouble());
+      if ((x & ~all) != 0) {
+        throw EditRejected(who + ": " + Shown(value) + " sets bits outside its bit items (mask " +
+                           std::to_string(all) + ")");
+      }
+      break;
+    }
+    case kPackedAscii:
+      return Variant(PackedAsciiText(who, v->AsString()));
+    default:
+      break;
+  }
+  return *v;
+}
+
+EditOutcome OfflineEdit(Engine& engine, const std::string& name, const Json& value) {
+  const Variant checked = CheckEdit(engine, name, value);
+  const std::map<std::string, Variant> before = engine.Values();
+  EditOutcome out;
+  out.run = engine.EditValue(name, checked);
+  out.changed = Changes(engine, before, engine.Values());
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+// How the engine shows what a component describes: the section of a multilingual text in one
+// language, and a live value with its display format, enumeration texts and unit.
+#pragma once
+
+#include <string>
+
+#include "engine/objects.h"
+
+namespace engine {
+
+// The section of a multilingual text ("English|fr|...|de|...|kt|...", the English part
+// optionally introduced by "|en|", short forms marked "|en zz|", "|de zz|") in `language`
+// ("en", "fr", "de" or "kt"), falling back to English where that section is missing. Short
+// forms are skipped; in a "kt" section the ".b." and ".e." markers around untranslated runs
+// are removed.
+std::string Localize(const std::string& text, const std::string& language);
+
+// A number in a printf-style display format as components give it (".2f", "4d", "%G", with
+// or without the leading "%"). A format that is not one plain conversion falls back to %G.
+std::string FormatNumber(double value, const std::string& format);
+
+// A variable's value as the engine shows it: enumeration texts for enumerated values (with
+// the code in brackets), the texts of the set bits for bit-enumerated ones, numbers in the
+// display format, then the unit. An empty value shows as "(no value)".
+std::string DisplayValue(const VariableObj& description, const Variant& value,
+                         const std::string& language);
+
+}  // namespace engine
