@@ -7,9 +7,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HARTDD_REGISTRY=$work/registry
 
-echo "== register the component"
+step() { printf '\n== %s\n' "$*"; }
+
+step "register the component"
 $hartdd register
-echo "== device information"
+step "device information"
 $hartdd info
-echo "== unregister"
+step "the items it registers"
+$hartdd items | cut -f1 | sort | uniq -c
+step "the sensor-1 types offered with the PV in ohm"
+$hartdd describe Sensortype_0 --set PV_Unit=37 | sed -n "/enum:/,/bits:/p"
+step "the offline standard set-up menu"
+$hartdd tree Standard_Setup
+step "unregister"
 $hartdd unregister

@@ -1,0 +1,118 @@
+// Running the built hartdd from tests: arguments in, exit code and both outputs back.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+
+extern char** environ;
+
+namespace clitest {
+
+struct Result {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs hartdd with `args`, its outputs captured through files in `dir`.
+inline Result Hartdd(const std::vector<std::string>& args, const std::string& dir) {
+  const std::string outPath = dir + "/.stdout";
+  const std::string errPath = dir + "/.stderr";
+  std::vector<std::string> all{KTR_HARTDD_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = 0;
+  Result r;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = testsupport::ReadFile(outPath);
+  r.err = testsupport::ReadFile(errPath);
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  return r;
+}
+
+// A test with a temporary folder of its own.
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = testsupport::MakeTempDir("hartdd-cli"); }
+  void TearDown() override { testsupport::RemoveTree(dir_); }
+  Result Run(const std::vector<std::string>& args) { return Hartdd(args, dir_); }
+  // Runs and expects success; the standard output.
+  std::string Ok(const std::vector<std::string>& args) {
+    Result r = Run(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return r.out;
+  }
+  nlohmann::ordered_json OkJson(const std::vector<std::string>& args) {
+    return nlohmann::ordered_json::parse(Ok(args));
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  // A data set in a consistent two-channel configuration: Pt100 on both sensors, degC, PV
+  // from sensor 1, offline, not write-protected.
+  std::string NewDataSet(const std::string& name = "set.json") {
+    const std::string path = Path(name);
+    testsupport::WriteFile(path, R"({"format": "hartdd-dataset", "version": 1,
+      "device": {"manufacturer": "Brixmoor", "component": "QZVQMV_H11ca0102.dll"},
+      "values": {}})");
+    Ok({"dataset",
+        "put",
+        path,
+        "__QZV__OnlineMode=0",
+        "Channels=1",
+        "QZVsingleStorage__Channels_LOCAL=1",
+        "Function_Mode=1",
+        "PV_Mode=0",
+        "PV_Unit=32",
+        "Sensortype_0=12",
+        "Sensortype_1=12",
+        "Sensor_Connection_0=1",
+        "unit_0=32",
+        "Unit_1=32",
+        "rj_unit=32",
+        "sensortype_0_old=12",
+        "sensortype_1_old=12",
+        "pv_mode_old=0",
+        "pv_unit_old=32",
+        "unit_0_old=32",
+        "unit_1_old=32",
+        "function_mode_old=1",
+        "sensor_lower_limit=-200.0",
+        "sensor_upper_limit=850.0",
+        "sensor_minimum_span=10.0",
+        "Out_Range_Low=0.0",
+        "Out_Range_High=100.0",
+        "Bias_0=0.0",
+        "Value_0=21.5",
+        "__QZVsingleStorage_KeyCode_Edit_offline=738",
+        "__QZVsingleStorage_write_protect_offline=0",
+        "write_protect=0",
+        "tag=\"TT-101\"",
+        "date=\"2024-01-01\""});
+    return path;
+  }
+  std::string dir_;
+};
+
+}  // namespace clitest
