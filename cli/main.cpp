@@ -1,6 +1,11 @@
 // hartdd: a host for the KTR520 device-description component on top of the reference engine.
 // It owns the command line, the output and the files; everything else is the engine's.
+#include <signal.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -9,12 +14,15 @@
 #include <vector>
 
 #include "cli/describe.h"
+#include "cli/device_address.h"
 #include "cli/icons.h"
 #include "engine/dataset.h"
 #include "engine/edit_check.h"
 #include "engine/engine.h"
 #include "engine/texts.h"
+#include "engine/transfer.h"
 #include "engine/tree.h"
+#include "link/hart_ip.h"
 
 namespace {
 
@@ -331,6 +339,185 @@ int SetCommand(const std::string& library, const std::string& file,
   return 0;
 }
 
+int NewCommand(const std::string& library, const std::string& file, bool force) {
+  if (!force && std::filesystem::exists(file)) {
+    throw engine::DataSetError(file + ": exists already (give --force to replace it)");
+  }
+  Host h = Open(library);
+  const auto summary = engine::LoadFactoryConfiguration(*h.engine);
+  if (!summary.ok) {
+    throw std::runtime_error("the factory configuration could not be read: " +
+                             (summary.error.empty() ? summary.abortMessage : summary.error));
+  }
+  engine::SaveDataSet(*h.engine, file);
+  std::size_t count = 0;
+  for (const auto& [name, value] : h.engine->Values()) count += engine::IsVariable(*h.engine, name);
+  std::cout << "wrote " << file << ": the factory configuration of the KTR520, " << count
+            << " values, offline\n";
+  return 0;
+}
+
+// ---------------------------------------------------------------- transfers
+
+// A progress bar on a terminal, a line at each quarter otherwise (both on stderr).
+engine::ProgressFunction Progress() {
+  const bool terminal = ::isatty(2) != 0;
+  return [terminal, lastQuarter = 0](const engine::TransferProgress& p) mutable {
+    if (p.total == 0) return;
+    if (terminal) {
+      const std::size_t width = 30, filled = width * p.done / p.total;
+      std::string name = p.variable.substr(0, 32);
+      name.resize(32, ' ');
+      std::fprintf(stderr, "\r%s [%s%s] %3zu/%zu %s", p.phase.c_str(),
+                   std::string(filled, '#').c_str(), std::string(width - filled, '.').c_str(),
+                   p.done, p.total, name.c_str());
+      if (p.done == p.total) std::fprintf(stderr, "\n");
+      std::fflush(stderr);
+      return;
+    }
+    const int quarter = static_cast<int>(4 * p.done / p.total);
+    if (quarter > lastQuarter) {
+      lastQuarter = quarter;
+      std::fprintf(stderr, "%s: %zu/%zu variables\n", p.phase.c_str(), p.done, p.total);
+    }
+  };
+}
+
+int TransferCommand(const std::string& library, const std::string& file, const std::string& address,
+                    bool upload, bool json) {
+  Host h = Open(library);
+  auto& e = *h.engine;
+  if (!upload || std::filesystem::exists(file)) {
+    engine::LoadDataSet(e, file);
+  } else {
+    engine::ApplyDefaults(e);
+    e.SetValue(kOnlineMode, host::Variant(std::int32_t{0}));
+  }
+  hartdd::Connection connection(address);
+  engine::TransferSummary s;
+  {
+    engine::Transfer transfer(e, connection.frames());
+    s = upload ? transfer.Upload(json ? engine::ProgressFunction{} : Progress())
+               : transfer.Download(json ? engine::ProgressFunction{} : Progress());
+  }
+  connection.Keep();
+  if (s.ok) engine::SaveDataSet(e, file);
+  const std::string what = upload ? "upload" : "download";
+  if (json) {
+    Json j;
+    j["ok"] = s.ok;
+    j["abortCode"] = s.abortCode;
+    j["abortMessage"] = s.abortMessage;
+    j["error"] = s.error;
+    j["restored"] = s.restored;
+    j["variables"] = s.variables;
+    j["notCarried"] = s.notCarried;
+    j["commands"] = s.commands;
+    j["bytesSent"] = s.bytesSent;
+    j["bytesReceived"] = s.bytesReceived;
+    j["milliseconds"] = s.time.count();
+    j["messages"] = s.messages;
+    PrintJson(j);
+  } else {
+    for (const auto& m : s.messages) std::cout << "message: " << engine::Localize(m, "en") << "\n";
+    std::cout << what << (s.ok ? " done" : " stopped") << ": " << s.variables << " variables";
+    if (!s.notCarried.empty()) std::cout << " (" << s.notCarried.size() << " kept by the data set)";
+    std::printf(", %zu commands, %zu bytes sent, %zu received, %.2f s\n", s.commands, s.bytesSent,
+                s.bytesReceived, static_cast<double>(s.time.count()) / 1000.0);
+    std::fflush(stdout);
+  }
+  if (s.ok) return 0;
+  std::string why = s.abortCode != 0
+                        ? s.abortMessage + " (process code " + std::to_string(s.abortCode) + ")"
+                        : s.error;
+  if (s.restored) why += "; the transmitter was put back as it was";
+  std::cerr << "hartdd: " << what << " stopped: " << why << "; " << file << " is unchanged\n";
+  return 1;
+}
+
+int RunCommand(const std::string& library, const std::string& method, const std::string& file,
+               const std::string& address, bool json) {
+  Host h = Open(library);
+  auto& e = *h.engine;
+  bool isMethod = false;
+  for (const auto& item : e.Items()) {
+    isMethod = isMethod || (item.name == method && item.kind == host::kMethodKind);
+  }
+  if (!isMethod) throw UsageError("run: no method is named " + method);
+  engine::LoadDataSet(e, file);
+  const auto before = e.Values();
+  engine::RunRecord run;
+  std::string error;
+  if (address.empty()) {
+    run = e.RunMethod(method);
+  } else {
+    hartdd::Connection connection(address);
+    {
+      engine::Transfer transfer(e, connection.frames());
+      run = transfer.RunOnline(method, &error);
+    }
+    connection.Keep();
+  }
+  engine::SaveDataSet(e, file);
+  const auto changes = engine::Changes(e, before, e.Values());
+  if (json) {
+    Json j;
+    j["messages"] = run.messages;
+    Json saved = Json::object();
+    for (const auto& [name, value] : run.saved) saved[name] = engine::ValueToJson(value);
+    j["saved"] = std::move(saved);
+    j["commands"] = run.commands;
+    Json changed = Json::object();
+    for (const auto& c : changes) {
+      changed[c.name] = {engine::ValueToJson(c.before), engine::ValueToJson(c.after)};
+    }
+    j["changed"] = std::move(changed);
+    j["error"] = error;
+    PrintJson(j);
+  } else {
+    std::cout << "ran " << method << (address.empty() ? " offline" : " on " + address) << "\n";
+    for (const auto& m : run.messages)
+      std::cout << "message: " << engine::Localize(m, "en") << "\n";
+    if (!run.commands.empty()) {
+      std::cout << "commands sent:";
+      for (int c : run.commands) std::cout << " " << c;
+      std::cout << "\n";
+    }
+    for (const auto& c : changes) {
+      std::cout << c.name << ": " << Shown(c.before) << " → " << Shown(c.after) << "\n";
+    }
+    if (changes.empty()) std::cout << "no value changed\n";
+  }
+  if (!error.empty()) {
+    std::cerr << "hartdd: " << method << ": " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int DeviceCommand(const std::string& listen, const std::string& stateFile) {
+  const auto [host, port] = hartdd::HostAndPort(listen);
+  auto transmitter = std::make_shared<device::Ktr520>();
+  if (!stateFile.empty() && std::filesystem::exists(stateFile)) transmitter->Load(stateFile);
+  // The server's threads inherit the blocked signals; this thread waits for them.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  hartlink::HartIpServerOptions options;
+  options.bindAddress = host;
+  options.port = port;
+  hartlink::HartIpServer server(transmitter, options);
+  std::cout << "listening on " << host << ":" << server.Port() << std::endl;
+  int signal = 0;
+  sigwait(&stop, &signal);
+  server.Stop();
+  if (!stateFile.empty()) transmitter->Save(stateFile);
+  std::cout << "stopped" << (stateFile.empty() ? "" : ", state saved to " + stateFile) << std::endl;
+  return 0;
+}
+
 // ---------------------------------------------------------------- the command line
 
 void AddLibrary(CLI::App* app, std::string& library) {
@@ -344,7 +531,8 @@ void AddLibrary(CLI::App* app, std::string& library) {
 int main(int argc, char** argv) {
   CLI::App app{
       "hartdd: a host for the KTR520 device-description component (QZVQMV_H11ca0102): "
-      "registration, device information, item descriptions, menu trees, offline data sets.",
+      "registration, device information, item descriptions, menu trees, offline data sets, "
+      "upload and download, methods, and the simulated transmitter.",
       "hartdd"};
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "show the help of every subcommand");
@@ -416,6 +604,14 @@ int main(int argc, char** argv) {
 
   auto* dataset = app.add_subcommand("dataset", "create and prepare offline data set files");
   dataset->require_subcommand(1);
+  bool force = false;
+  auto* create = dataset->add_subcommand(
+      "new",
+      "write a new offline data set holding the transmitter's factory configuration (the "
+      "configuration the simulated transmitter starts with, read from it as an upload does)");
+  AddLibrary(create, library);
+  create->add_option("file", file, "the data set file to write")->required();
+  create->add_flag("--force", force, "replace the file if it exists");
   auto* put = dataset->add_subcommand(
       "put",
       "write values as given, with no check against the description and no actions (for "
@@ -447,6 +643,55 @@ int main(int argc, char** argv) {
       ->required();
   set->add_flag("--json", json, "print {\"changed\": {NAME: [old, new], ...}}");
 
+  std::string address;
+  auto addDevice = [&](CLI::App* sub, bool required) {
+    auto* o = sub->add_option("--device", address,
+                              "ADDR: sim (the simulated transmitter in process), sim:STATEFILE "
+                              "(its state kept in STATEFILE between runs) or "
+                              "hart-ip://HOST:PORT");
+    if (required) o->required();
+  };
+  auto* upload = app.add_subcommand(
+      "upload",
+      "read the device's configuration into a data set: __QZV__init_upload, the variables of "
+      "upload_variables with their post-read actions, __QZV__post_upload; the file (created "
+      "if missing) is written only when the upload completes");
+  AddLibrary(upload, library);
+  upload->add_option("file", file, "the data set file")->required();
+  addDevice(upload, true);
+  upload->add_flag("--json", json, "print the summary as JSON");
+  auto* download = app.add_subcommand(
+      "download",
+      "write a data set into the device: __QZV__init_download, the variables of "
+      "download_variables, __QZV__post_download; a hook's process code stops it with its "
+      "message");
+  AddLibrary(download, library);
+  download->add_option("file", file, "the data set file")->required();
+  addDevice(download, true);
+  download->add_flag("--json", json, "print the summary as JSON");
+
+  std::string method;
+  auto* run = app.add_subcommand(
+      "run",
+      "run a method on a data set (offline, or online with --device), showing its messages "
+      "and what it changed; the data set is saved afterwards");
+  AddLibrary(run, library);
+  run->add_option("method", method, "the method")->required();
+  run->add_option("file", file, "the data set file")->required();
+  addDevice(run, false);
+  run->add_flag("--json", json, "print the messages shown, the values saved and the commands sent");
+
+  std::string listen = "127.0.0.1:5094";
+  std::string stateFile;
+  auto* device = app.add_subcommand(
+      "device",
+      "the simulated transmitter as a HART-IP server, until SIGINT or SIGTERM; the first line "
+      "printed is \"listening on HOST:PORT\" (port 0 picks a free port)");
+  device->add_option("--listen", listen, "HOST:PORT to listen on (default 127.0.0.1:5094)");
+  device->add_option("--state", stateFile,
+                     "load the transmitter's state from this file (when it exists) and save it "
+                     "there on exit");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -464,6 +709,11 @@ int main(int argc, char** argv) {
     if (put->parsed()) return PutCommand(library, file, assignments, json);
     if (get->parsed()) return GetCommand(library, file, names, json);
     if (set->parsed()) return SetCommand(library, file, assignments, json);
+    if (create->parsed()) return NewCommand(library, file, force);
+    if (upload->parsed()) return TransferCommand(library, file, address, true, json);
+    if (download->parsed()) return TransferCommand(library, file, address, false, json);
+    if (run->parsed()) return RunCommand(library, method, file, address, json);
+    if (device->parsed()) return DeviceCommand(listen, stateFile);
   } catch (const UsageError& e) {
     std::cerr << "hartdd: " << e.what() << "\n";
     return 2;

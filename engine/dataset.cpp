@@ -320,6 +320,14 @@ Variant ValueForVariable(Engine& engine, const std::string& name, const Json& va
   return *v;
 }
 
+void ApplyDefaults(Engine& engine) {
+  for (const auto& name : VariableNames(engine)) {
+    const auto type = engine.DescribeVariableType(name)->typeInfo;
+    if (!type || !type->defaultValue) continue;
+    if (auto v = ValueForType(*type, Json(*type->defaultValue), nullptr)) engine.SetValue(name, *v);
+  }
+}
+
 std::string DataSetText(Engine& engine) {
   const DeviceIdentity id = IdentityOf(engine.component());
   Json doc;

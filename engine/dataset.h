@@ -59,6 +59,10 @@ std::pair<std::string, std::string> SplitAssignment(const std::string& text);
 Variant ValueForVariable(Engine& engine, const std::string& name,
                          const nlohmann::ordered_json& value);
 
+// A data set starts as the engine starts one: every variable whose description has a default
+// value (and whose default fits its type) holds it. Values already held are replaced.
+void ApplyDefaults(Engine& engine);
+
 // ---------------------------------------------------------------- files
 
 // Names of the registered variables, in registration order.

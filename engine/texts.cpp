@@ -113,8 +113,11 @@ std::string DisplayValue(const VariableObj& d, const Variant& value, const std::
   } else if (code == 4) {
     const auto v = static_cast<std::int32_t>(value.AsDouble());
     const EnumItemObj* e = type->FindEnum(v);
-    shown = e ? Localize(e->description, language) + " [" + std::to_string(v) + "]"
-              : std::to_string(v) + " (not in the enumeration)";
+    if (e) {
+      shown = Localize(e->description, language) + " [" + std::to_string(v) + "]";
+    } else {
+      shown = std::to_string(v) + (type->enumItems.empty() ? "" : " (not in the enumeration)");
+    }
   } else if (code == 5) {
     const auto v = static_cast<std::int64_t>(value.AsDouble());
     for (const auto& b : type->bitItems) {

@@ -3,8 +3,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -52,6 +55,63 @@ inline Result Hartdd(const std::vector<std::string>& args, const std::string& di
   std::filesystem::remove(errPath);
   return r;
 }
+
+// `hartdd device` in the background on a free loopback port, its transmitter state kept in
+// `stateFile`; stopped (and the state saved) by Stop or the destructor.
+class DeviceServer {
+ public:
+  explicit DeviceServer(const std::string& stateFile) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    std::vector<std::string> all{KTR_HARTDD_PATH, "device",  "--listen",
+                                 "127.0.0.1:0",   "--state", stateFile};
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    // The first line says where it listens.
+    std::string line;
+    pollfd p{fds[0], POLLIN, 0};
+    while (pid_ && line.find('\n') == std::string::npos && ::poll(&p, 1, 5000) > 0) {
+      char buf[256];
+      const ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      line.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    const auto colon = line.rfind(':');
+    if (line.rfind("listening on 127.0.0.1:", 0) == 0 && colon != std::string::npos) {
+      port_ = std::stoi(line.substr(colon + 1));
+    }
+  }
+  ~DeviceServer() { Stop(); }
+  DeviceServer(const DeviceServer&) = delete;
+  DeviceServer& operator=(const DeviceServer&) = delete;
+
+  int port() const { return port_; }
+  std::string address() const { return "hart-ip://127.0.0.1:" + std::to_string(port_); }
+  // Stops the server; its exit code.
+  int Stop() {
+    if (!pid_) return exit_;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exit_;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int port_ = 0;
+  int exit_ = -1;
+};
 
 // A test with a temporary folder of its own.
 class CliTest : public ::testing::Test {

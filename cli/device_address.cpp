@@ -1,0 +1,49 @@
+#include "cli/device_address.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "link/hart_ip.h"
+
+namespace hartdd {
+
+std::pair<std::string, std::uint16_t> HostAndPort(const std::string& text) {
+  const auto colon = text.rfind(':');
+  const std::string port = colon == std::string::npos ? "" : text.substr(colon + 1);
+  if (colon == 0 || port.empty() || port.size() > 5 ||
+      port.find_first_not_of("0123456789") != std::string::npos || std::stoul(port) > 65535) {
+    throw std::runtime_error("\"" + text + "\" is not HOST:PORT");
+  }
+  std::string host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  return {host, static_cast<std::uint16_t>(std::stoul(port))};
+}
+
+Connection::Connection(const std::string& address) {
+  const std::string hartIp = "hart-ip://";
+  if (address == "sim" || address.rfind("sim:", 0) == 0) {
+    simulated_ = std::make_shared<device::Ktr520>();
+    if (address.size() > 4) {
+      stateFile_ = address.substr(4);
+      if (std::filesystem::exists(stateFile_)) simulated_->Load(stateFile_);
+    }
+    frames_ = std::make_shared<hartlink::InProcessLink>(simulated_);
+    return;
+  }
+  if (address.rfind(hartIp, 0) == 0) {
+    const auto [host, port] = HostAndPort(address.substr(hartIp.size()));
+    frames_ = std::make_shared<hartlink::HartIpClient>(host, port);
+    return;
+  }
+  throw std::runtime_error("\"" + address +
+                           "\" is not a device address (sim, sim:STATEFILE or "
+                           "hart-ip://HOST:PORT)");
+}
+
+void Connection::Keep() {
+  if (simulated_ && !stateFile_.empty()) simulated_->Save(stateFile_);
+}
+
+}  // namespace hartdd

@@ -1,0 +1,33 @@
+// Device addresses of hartdd: "sim" (the simulated transmitter in process, factory state),
+// "sim:STATEFILE" (the same, its state loaded from and saved to STATEFILE) and
+// "hart-ip://HOST:PORT" (a transmitter behind a HART-IP server).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "device/ktr520.h"
+#include "link/frame_link.h"
+
+namespace hartdd {
+
+class Connection {
+ public:
+  // Raises std::runtime_error for an address that is none of the three forms, a state file
+  // that does not load, or a HART-IP server that cannot be reached.
+  explicit Connection(const std::string& address);
+  std::shared_ptr<hartlink::FrameLink> frames() const { return frames_; }
+  // Saves the simulated transmitter's state when the address names a state file.
+  void Keep();
+
+ private:
+  std::shared_ptr<hartlink::FrameLink> frames_;
+  std::shared_ptr<device::Ktr520> simulated_;
+  std::string stateFile_;
+};
+
+// "HOST:PORT" split; raises std::runtime_error when it is not one.
+std::pair<std::string, std::uint16_t> HostAndPort(const std::string& text);
+
+}  // namespace hartdd

@@ -1,0 +1,413 @@
+#include "engine/transfer.h"
+
+#include <map>
+#include <set>
+
+#include "device/ktr520.h"
+#include "engine/dataset.h"
+#include "engine/texts.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kOnlineMode = "__QZV__OnlineMode";
+constexpr const char* kAbortProcess = "__QZV__abort_process";
+constexpr const char* kDownloadActive = "__QZVsingleStorage_DownloadActive";
+constexpr const char* kDeviceWasLocked = "__QZVsingleStorage_DeviceWasLockedBeforeDownload";
+constexpr const char* kDtmWasLocked = "__QZVsingleStorage_DTMWasLockedBeforeDownload";
+constexpr const char* kUploadList = "upload_variables";
+constexpr const char* kDownloadList = "download_variables";
+constexpr std::int32_t kReadOperation = 0;
+constexpr std::int32_t kWriteOperation = 1;
+// Reply items every command carries; they say how the command went, not what it read.
+const std::set<std::string> kStatusItems{"response_code", "device_status"};
+
+Variant Int(std::int32_t v) { return Variant(v); }
+
+// Counts the frame bytes that pass.
+class CountingLink : public hartlink::FrameLink {
+ public:
+  explicit CountingLink(std::shared_ptr<hartlink::FrameLink> inner) : inner_(std::move(inner)) {}
+  std::vector<std::uint8_t> Exchange(const std::vector<std::uint8_t>& request) override {
+    sent += request.size();
+    auto reply = inner_->Exchange(request);
+    received += reply.size();
+    return reply;
+  }
+  std::size_t sent = 0;
+  std::size_t received = 0;
+
+ private:
+  std::shared_ptr<hartlink::FrameLink> inner_;
+};
+
+// The engine's device: counts the commands and keeps the first failure.
+class Watch : public DeviceLink {
+ public:
+  explicit Watch(std::shared_ptr<HartDeviceLink> link) : link_(std::move(link)) {}
+  int Transact(const CommandObj& command, ValueAccess& values) override {
+    ++commands;
+    const int status = link_->Transact(command, values);
+    if (status != 0 && error.empty()) {
+      error = link_->LastError().empty()
+                  ? "command " + std::to_string(command.number.value_or(-1)) + " failed"
+                  : link_->LastError();
+    }
+    return status;
+  }
+  std::size_t commands = 0;
+  std::string error;
+
+ private:
+  std::shared_ptr<HartDeviceLink> link_;
+};
+
+// The data set itself, for commands the transfer sends outside a method run.
+class DataSetValues : public ValueAccess {
+ public:
+  explicit DataSetValues(Engine& e) : e_(e) {}
+  Variant Get(const std::string& name) override { return e_.GetValue(name); }
+  void Set(const std::string& name, const Variant& value) override { e_.SetValue(name, value); }
+
+ private:
+  Engine& e_;
+};
+
+// Sets a value for a while and puts the old one (or its absence) back.
+class Temporarily {
+ public:
+  Temporarily(Engine& e, std::string name, const Variant& value) : e_(e), name_(std::move(name)) {
+    had_ = e_.Values().count(name_) != 0;
+    old_ = e_.GetValue(name_);
+    e_.SetValue(name_, value);
+  }
+  ~Temporarily() {
+    if (had_) {
+      e_.SetValue(name_, old_);
+    } else {
+      e_.ClearValue(name_);
+    }
+  }
+  Temporarily(const Temporarily&) = delete;
+  Temporarily& operator=(const Temporarily&) = delete;
+
+ private:
+  Engine& e_;
+  std::string name_;
+  Variant old_;
+  bool had_ = false;
+};
+
+// The variables a described command reads (reply) or writes (request), the index excluded.
+std::vector<std::string> Carried(const CommandObj& c, bool read, const std::string& index) {
+  std::vector<std::string> out;
+  if (!c.transactions) return out;
+  for (const auto& t : c.transactions->items) {
+    const auto& list = read ? t->reply : t->request;
+    if (!list) continue;
+    for (const auto& item : list->items) {
+      const std::string name = item->RefName();
+      if (item->kind != 1 || name.empty() || name == index || kStatusItems.count(name)) continue;
+      out.push_back(name);
+    }
+  }
+  return out;
+}
+
+// The request item that selects a parameter, if the command has one.
+std::string IndexVariable(const CommandObj& c) {
+  if (!c.transactions) return {};
+  for (const auto& t : c.transactions->items) {
+    if (!t->request) continue;
+    for (const auto& item : t->request->items) {
+      if (item->kind == 1 && item->indexFlag && !item->RefName().empty()) return item->RefName();
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> MenuVariables(Engine& e, const std::string& menu) {
+  std::vector<std::string> out;
+  const auto m = e.DescribeMenu(menu);
+  if (!m->items) return out;
+  for (const auto& item : m->items->items) {
+    if (item->ref && item->ref->Kind() == host::kVariableKind) out.push_back(item->ref->Name());
+  }
+  return out;
+}
+
+int IntValue(const Engine& e, const std::string& name) {
+  const Variant v = e.GetValue(name);
+  return v.IsNumeric() ? static_cast<int>(v.AsDouble()) : 0;
+}
+
+void Append(std::vector<std::string>& into, const std::vector<std::string>& from) {
+  into.insert(into.end(), from.begin(), from.end());
+}
+
+}  // namespace
+
+std::string AbortMessage(Engine& engine, int code) {
+  const auto d = engine.DescribeVariable(kAbortProcess);
+  const EnumItemObj* item = d->typeInfo ? d->typeInfo->FindEnum(code) : nullptr;
+  return item ? Localize(item->description, "en") : "process code " + std::to_string(code);
+}
+
+struct Transfer::Impl {
+  Engine& engine;
+  std::shared_ptr<CountingLink> frames;
+  std::shared_ptr<HartDeviceLink> link;
+  std::shared_ptr<Watch> watch;
+  bool planned = false;
+  std::map<std::string, Carrier> readers;
+  std::map<std::string, Carrier> writers;
+
+  Impl(Engine& e, std::shared_ptr<hartlink::FrameLink> f, HartLinkOptions options)
+      : engine(e), frames(std::make_shared<CountingLink>(std::move(f))) {
+    link = std::make_shared<HartDeviceLink>(engine, frames, options);
+    watch = std::make_shared<Watch>(link);
+    engine.SetDevice(watch);
+  }
+
+  // Which command carries which variable, from the command descriptions.
+  void Plan() {
+    if (planned) return;
+    planned = true;
+    auto& diagnostics = engine.Diagnostics();
+    const std::size_t keep = diagnostics.size();
+    const bool recording = engine.Recording().on;
+    engine.Recording().on = false;
+    std::vector<std::pair<std::int32_t, std::string>> elements;
+    for (const auto& item : engine.Items()) {
+      if (item.kind != host::kArrayKind) continue;
+      const auto a = engine.DescribeArray(item.name);
+      if (!a->elements) continue;
+      for (const auto& el : a->elements->items) {
+        if (el->ref && el->ref->Kind() == host::kVariableKind) {
+          elements.emplace_back(el->index, el->ref->Name());
+        }
+      }
+    }
+    std::vector<std::pair<std::string, Ptr<CommandObj>>> plain;
+    for (const auto& name : engine.CommandList()) {
+      const auto c = engine.DescribeCommand(name);
+      const std::int32_t op = c->operation.value_or(-1);
+      if (op != kReadOperation && op != kWriteOperation) continue;
+      const bool read = op == kReadOperation;
+      auto& map = read ? readers : writers;
+      const std::string index = IndexVariable(*c);
+      if (index.empty()) {
+        plain.emplace_back(name, c);
+        continue;
+      }
+      // A parameter command: at the index of each array element, does it carry that element?
+      for (const auto& [i, variable] : elements) {
+        if (map.count(variable)) continue;
+        Temporarily selected(engine, index, Int(i));
+        const auto at = engine.DescribeCommand(name);
+        for (const auto& carried : Carried(*at, read, index)) {
+          if (carried == variable) map[variable] = Carrier{name, index, i};
+        }
+      }
+    }
+    for (const auto& [name, c] : plain) {
+      const bool read = c->operation.value_or(-1) == kReadOperation;
+      auto& map = read ? readers : writers;
+      for (const auto& carried : Carried(*c, read, "")) map.emplace(carried, Carrier{name, "", 0});
+    }
+    diagnostics.resize(keep);
+    engine.Recording().on = recording;
+  }
+
+  // Sends the command of a carrier against the data set; the device's status.
+  int Send(const Carrier& carrier) {
+    DataSetValues values(engine);
+    if (!carrier.indexVariable.empty()) engine.SetValue(carrier.indexVariable, Int(carrier.index));
+    const auto command = engine.DescribeCommand(carrier.command);
+    return watch->Transact(*command, values);
+  }
+
+  // Runs a hook with the process code cleared first. False when the hook stopped the
+  // transfer (a process code, or a failed command) — the summary then says why.
+  bool Hook(const std::string& method, TransferSummary& s) {
+    engine.SetValue(kAbortProcess, Int(0));
+    watch->error.clear();
+    const RunRecord run = engine.RunMethod(method);
+    Append(s.messages, run.messages);
+    if (!watch->error.empty()) {
+      s.error = method + ": " + watch->error;
+      return false;
+    }
+    const int code = IntValue(engine, kAbortProcess);
+    if (code != 0) {
+      s.abortCode = code;
+      s.abortMessage = AbortMessage(engine, code);
+      return false;
+    }
+    return true;
+  }
+
+  void Finish(TransferSummary& s, std::chrono::steady_clock::time_point start) {
+    s.commands = watch->commands;
+    s.bytesSent = frames->sent;
+    s.bytesReceived = frames->received;
+    s.time = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+  }
+
+  // Counters from zero for one transfer.
+  void Reset() {
+    watch->commands = 0;
+    watch->error.clear();
+    frames->sent = frames->received = 0;
+  }
+};
+
+Transfer::Transfer(Engine& engine, std::shared_ptr<hartlink::FrameLink> frames,
+                   HartLinkOptions options)
+    : impl_(std::make_unique<Impl>(engine, std::move(frames), options)) {}
+
+Transfer::~Transfer() { impl_->engine.SetDevice(nullptr); }
+
+HartDeviceLink& Transfer::link() { return *impl_->link; }
+
+std::optional<Carrier> Transfer::ReadCarrier(const std::string& variable) {
+  impl_->Plan();
+  auto it = impl_->readers.find(variable);
+  if (it == impl_->readers.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<Carrier> Transfer::WriteCarrier(const std::string& variable) {
+  impl_->Plan();
+  auto it = impl_->writers.find(variable);
+  if (it == impl_->writers.end()) return std::nullopt;
+  return it->second;
+}
+
+TransferSummary Transfer::Upload(const ProgressFunction& progress) {
+  auto& e = impl_->engine;
+  const auto start = std::chrono::steady_clock::now();
+  impl_->Plan();
+  impl_->Reset();
+  Temporarily online(e, kOnlineMode, Int(1));
+  TransferSummary s;
+  if (!impl_->Hook("__QZV__init_upload", s)) {
+    impl_->Finish(s, start);
+    return s;
+  }
+  const auto list = MenuVariables(e, kUploadList);
+  std::set<std::string> sentOnce;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string& name = list[i];
+    auto carrier = impl_->readers.find(name);
+    if (carrier == impl_->readers.end()) {
+      s.notCarried.push_back(name);
+    } else {
+      const Carrier& c = carrier->second;
+      // A command without an index reads all its variables at once: it is sent once.
+      if (!c.indexVariable.empty() || sentOnce.insert(c.command).second) {
+        if (impl_->Send(c) != 0) {
+          s.error = "reading " + name + ": " + impl_->watch->error;
+          impl_->Finish(s, start);
+          return s;
+        }
+      }
+      ++s.variables;
+      impl_->watch->error.clear();
+      const RunRecord after = e.AfterRead(name);
+      Append(s.messages, after.messages);
+      if (!impl_->watch->error.empty()) {
+        s.error = "after reading " + name + ": " + impl_->watch->error;
+        impl_->Finish(s, start);
+        return s;
+      }
+    }
+    if (progress) progress({"upload", i + 1, list.size(), name});
+  }
+  s.ok = impl_->Hook("__QZV__post_upload", s);
+  impl_->Finish(s, start);
+  return s;
+}
+
+TransferSummary Transfer::Download(const ProgressFunction& progress) {
+  auto& e = impl_->engine;
+  const auto start = std::chrono::steady_clock::now();
+  impl_->Plan();
+  impl_->Reset();
+  Temporarily online(e, kOnlineMode, Int(1));
+  TransferSummary s;
+  // After the device was unlocked for the download, or marked as receiving one, the closing
+  // hook puts it back as it was, also when the download stops.
+  auto restore = [&] {
+    const bool unlocked = IntValue(e, kDeviceWasLocked) == 1 && IntValue(e, kDtmWasLocked) == 0;
+    if (IntValue(e, kDownloadActive) != 1 && !unlocked) return;
+    TransferSummary closing;
+    impl_->Hook("__QZV__post_download", closing);
+    Append(s.messages, closing.messages);
+    s.restored = closing.error.empty();
+  };
+  e.SetValue(kDownloadActive, Int(0));
+  e.SetValue(kDeviceWasLocked, Int(0));
+  e.SetValue(kDtmWasLocked, Int(0));
+  bool goAhead = impl_->Hook("__QZV__init_download", s);
+  if (goAhead && IntValue(e, kDownloadActive) != 1) {
+    // The hook ended before it let the download go ahead (a step failed without a device
+    // command, so no process code says why).
+    s.error = "__QZV__init_download ended before it let the download go ahead";
+    goAhead = false;
+  }
+  if (!goAhead) {
+    restore();
+    impl_->Finish(s, start);
+    return s;
+  }
+  const auto list = MenuVariables(e, kDownloadList);
+  std::set<std::string> sentOnce;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string& name = list[i];
+    auto carrier = impl_->writers.find(name);
+    if (carrier == impl_->writers.end()) {
+      s.notCarried.push_back(name);
+    } else {
+      const Carrier& c = carrier->second;
+      if (!c.indexVariable.empty() || sentOnce.insert(c.command).second) {
+        if (impl_->Send(c) != 0) {
+          s.error = "writing " + name + ": " + impl_->watch->error;
+          restore();
+          impl_->Finish(s, start);
+          return s;
+        }
+      }
+      ++s.variables;
+    }
+    if (progress) progress({"download", i + 1, list.size(), name});
+  }
+  s.ok = impl_->Hook("__QZV__post_download", s);
+  impl_->Finish(s, start);
+  return s;
+}
+
+RunRecord Transfer::RunOnline(const std::string& method, std::string* error) {
+  auto& e = impl_->engine;
+  Temporarily online(e, kOnlineMode, Int(1));
+  impl_->watch->error.clear();
+  RunRecord run = e.RunMethod(method);
+  if (error) *error = impl_->watch->error;
+  return run;
+}
+
+TransferSummary LoadFactoryConfiguration(Engine& engine) {
+  auto factory = std::make_shared<device::Ktr520>();
+  ApplyDefaults(engine);
+  TransferSummary s;
+  {
+    Transfer transfer(engine, std::make_shared<hartlink::InProcessLink>(factory));
+    s = transfer.Upload();
+  }
+  engine.SetValue(kOnlineMode, Int(0));
+  return s;
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+// Bulk transfers between the engine's data set and a device: upload (read the device's
+// configuration) and download (write the data set into the device), framed by the component's
+// hooks, driven by its `upload_variables` and `download_variables` lists, with the abort codes
+// of `__QZV__abort_process` and the post-read actions of the variables read. Also runs single
+// methods against the device.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/codec.h"
+#include "engine/engine.h"
+#include "link/frame_link.h"
+
+namespace engine {
+
+struct TransferProgress {
+  std::string phase;  // "upload" or "download"
+  std::size_t done = 0;
+  std::size_t total = 0;
+  std::string variable;  // the variable just transferred
+};
+using ProgressFunction = std::function<void(const TransferProgress&)>;
+
+struct TransferSummary {
+  bool ok = false;
+  // Why the transfer stopped: a hook's process code and its message, or a failed command.
+  int abortCode = 0;
+  std::string abortMessage;
+  std::string error;
+  // The transmitter was put back as it was after a download that stopped (lock, flag).
+  bool restored = false;
+  std::size_t variables = 0;            // listed variables transferred
+  std::vector<std::string> notCarried;  // listed variables no command of the device carries
+  std::size_t commands = 0;             // commands sent, the hooks' included
+  std::size_t bytesSent = 0;            // HART frame bytes
+  std::size_t bytesReceived = 0;
+  std::chrono::milliseconds time{0};
+  std::vector<std::string> messages;  // shown by hooks and actions
+};
+
+// Which command carries a variable, and the parameter index that selects it.
+struct Carrier {
+  std::string command;
+  std::string indexVariable;  // empty: the command carries the variable without an index
+  std::int32_t index = 0;
+};
+
+class Transfer {
+ public:
+  // Connects the engine to the device behind `frames`; the engine's device is this link for
+  // the life of the object.
+  Transfer(Engine& engine, std::shared_ptr<hartlink::FrameLink> frames,
+           HartLinkOptions options = {});
+  ~Transfer();
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  // Online (`__QZV__OnlineMode` = 1) for the duration; the mode the data set held is restored
+  // afterwards. A transfer that stops leaves `ok` false with the reason filled in.
+  TransferSummary Upload(const ProgressFunction& progress = {});
+  TransferSummary Download(const ProgressFunction& progress = {});
+
+  // Runs one method online; `error` is set when a command of the run failed.
+  RunRecord RunOnline(const std::string& method, std::string* error = nullptr);
+
+  // The command that reads (or writes) a variable, found from the component's command
+  // descriptions: parameter commands first (a read or write command with an index item, at
+  // the index of the variable's element in an array), then the other commands of that
+  // direction, in command-list order.
+  std::optional<Carrier> ReadCarrier(const std::string& variable);
+  std::optional<Carrier> WriteCarrier(const std::string& variable);
+
+  HartDeviceLink& link();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Fills the engine's data set with the factory configuration of the transmitter: an upload
+// from a simulated KTR520 in its factory state, in process, left offline
+// (`__QZV__OnlineMode` = 0). The summary says whether the upload went through.
+TransferSummary LoadFactoryConfiguration(Engine& engine);
+
+// The message of a process code, from the enumeration of `__QZV__abort_process` (English).
+std::string AbortMessage(Engine& engine, int code);
+
+}  // namespace engine
