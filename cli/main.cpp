@@ -256,6 +256,16 @@ int TreeCommand(const std::string& library, const TreeOptions& o) {
 
 // ---------------------------------------------------------------- data sets
 
+bool SameValues(const std::map<std::string, host::Variant>& a,
+                const std::map<std::string, host::Variant>& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [name, v] : a) {
+    auto it = b.find(name);
+    if (it == b.end() || !engine::SameValue(v, it->second)) return false;
+  }
+  return true;
+}
+
 void PrintChanges(const std::vector<engine::ValueChange>& changes, bool json,
                   const std::vector<std::string>& messages) {
   if (json) {
@@ -323,19 +333,53 @@ int PutCommand(const std::string& library, const std::string& file,
 }
 
 int SetCommand(const std::string& library, const std::string& file,
-               const std::vector<std::string>& assignments, bool json) {
+               const std::vector<std::string>& assignments, const std::string& address, bool json) {
   Host h = Open(library);
   auto& e = *h.engine;
   engine::LoadDataSet(e, file);
   const auto before = e.Values();
   std::vector<std::string> messages;
-  for (const auto& text : assignments) {
-    auto [name, value] = engine::SplitAssignment(text);
-    const auto outcome = engine::OfflineEdit(e, name, engine::ParseValueText(value));
-    messages.insert(messages.end(), outcome.run.messages.begin(), outcome.run.messages.end());
+  std::string error;
+  if (address.empty()) {
+    for (const auto& text : assignments) {
+      auto [name, value] = engine::SplitAssignment(text);
+      const auto outcome = engine::OfflineEdit(e, name, engine::ParseValueText(value));
+      messages.insert(messages.end(), outcome.run.messages.begin(), outcome.run.messages.end());
+    }
+  } else {
+    // Online each value goes to the device at once: what the device took is kept, also when
+    // a later value is refused.
+    hartdd::Connection connection(address);
+    std::string refused;
+    {
+      engine::Transfer transfer(e, connection.frames());
+      for (const auto& text : assignments) {
+        try {
+          auto [name, value] = engine::SplitAssignment(text);
+          const auto outcome = transfer.Edit(name, engine::ParseValueText(value), &error);
+          messages.insert(messages.end(), outcome.run.messages.begin(), outcome.run.messages.end());
+        } catch (const std::exception& x) {
+          refused = x.what();
+          break;
+        }
+        if (!error.empty()) break;
+      }
+    }
+    connection.Keep();
+    if (!refused.empty()) {
+      if (!SameValues(before, e.Values())) {
+        engine::SaveDataSet(e, file);
+        PrintChanges(engine::Changes(e, before, e.Values()), json, messages);
+      }
+      throw std::runtime_error(refused);
+    }
   }
   engine::SaveDataSet(e, file);
   PrintChanges(engine::Changes(e, before, e.Values()), json, messages);
+  if (!error.empty()) {
+    std::cerr << "hartdd: reading back: " << error << "\n";
+    return 1;
+  }
   return 0;
 }
 
@@ -499,6 +543,8 @@ int DeviceCommand(const std::string& listen, const std::string& stateFile) {
   const auto [host, port] = hartdd::HostAndPort(listen);
   auto transmitter = std::make_shared<device::Ktr520>();
   if (!stateFile.empty() && std::filesystem::exists(stateFile)) transmitter->Load(stateFile);
+  // A client or a reader of the output that goes away must not end the server.
+  ::signal(SIGPIPE, SIG_IGN);
   // The server's threads inherit the blocked signals; this thread waits for them.
   sigset_t stop;
   sigemptyset(&stop);
@@ -634,7 +680,8 @@ int main(int argc, char** argv) {
       "variable's current description (handling, type and size, range, enumeration, packed "
       "ASCII length and characters), then written and the variable's post-edit actions run; "
       "the file is saved atomically and every value that changed is printed, old → new. "
-      "A value that does not fit is refused with a one-line error and the file stays as it was");
+      "A value that does not fit is refused with a one-line error and the file stays as it "
+      "was. With --device the edit is made online");
   AddLibrary(set, library);
   set->add_option("file", file, "the data set file")->required();
   set->add_option("assignments", assignments,
@@ -642,6 +689,11 @@ int main(int argc, char** argv) {
                   "(tag='\"TT-101\"'), dates as '\"YYYY-MM-DD\"'")
       ->required();
   set->add_flag("--json", json, "print {\"changed\": {NAME: [old, new], ...}}");
+  std::string setAddress;
+  set->add_option("--device", setAddress,
+                  "edit online instead: each value, checked against the online description, is "
+                  "written to the device at ADDR (sim, sim:STATEFILE or hart-ip://HOST:PORT), "
+                  "then the variable and those its refresh relations name are read back");
 
   std::string address;
   auto addDevice = [&](CLI::App* sub, bool required) {
@@ -708,7 +760,7 @@ int main(int argc, char** argv) {
     if (tree->parsed()) return TreeCommand(library, t);
     if (put->parsed()) return PutCommand(library, file, assignments, json);
     if (get->parsed()) return GetCommand(library, file, names, json);
-    if (set->parsed()) return SetCommand(library, file, assignments, json);
+    if (set->parsed()) return SetCommand(library, file, assignments, setAddress, json);
     if (create->parsed()) return NewCommand(library, file, force);
     if (upload->parsed()) return TransferCommand(library, file, address, true, json);
     if (download->parsed()) return TransferCommand(library, file, address, false, json);

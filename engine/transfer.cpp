@@ -1,5 +1,6 @@
 #include "engine/transfer.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -221,9 +222,13 @@ struct Transfer::Impl {
   }
 
   // Sends the command of a carrier against the data set; the device's status.
+  // The parameter index is selected for this command only: the data set keeps its own.
   int Send(const Carrier& carrier) {
     DataSetValues values(engine);
-    if (!carrier.indexVariable.empty()) engine.SetValue(carrier.indexVariable, Int(carrier.index));
+    std::optional<Temporarily> selected;
+    if (!carrier.indexVariable.empty()) {
+      selected.emplace(engine, carrier.indexVariable, Int(carrier.index));
+    }
     const auto command = engine.DescribeCommand(carrier.command);
     return watch->Transact(*command, values);
   }
@@ -387,6 +392,53 @@ TransferSummary Transfer::Download(const ProgressFunction& progress) {
   s.ok = impl_->Hook("__QZV__post_download", s);
   impl_->Finish(s, start);
   return s;
+}
+
+EditOutcome Transfer::Edit(const std::string& name, const nlohmann::ordered_json& value,
+                           std::string* error) {
+  auto& e = impl_->engine;
+  impl_->Plan();
+  const std::map<std::string, Variant> before = e.Values();
+  EditOutcome out;
+  {
+    Temporarily online(e, kOnlineMode, Int(1));
+    const Variant checked = CheckEdit(e, name, value);
+    auto carrier = impl_->writers.find(name);
+    if (carrier == impl_->writers.end()) {
+      throw EditRejected(name + ": no command of the device writes it");
+    }
+    {
+      Temporarily proposed(e, name, checked);
+      impl_->watch->error.clear();
+      if (impl_->Send(carrier->second) != 0) {
+        throw EditRejected(name + ": the device refused it: " + impl_->watch->error);
+      }
+    }
+    out.run = e.EditValue(name, checked);
+    // Read back what the device now holds: the variable and the variables of its relations.
+    std::vector<std::string> reread{name};
+    for (const auto& relation : e.RelationList()) {
+      const auto r = e.DescribeRelation(relation);
+      if (!r->right || !r->left) continue;
+      const auto trigger = r->right->Names();
+      if (std::find(trigger.begin(), trigger.end(), name) == trigger.end()) continue;
+      for (const auto& v : r->left->Names()) {
+        if (std::find(reread.begin(), reread.end(), v) == reread.end()) reread.push_back(v);
+      }
+    }
+    std::set<std::string> sentOnce;
+    impl_->watch->error.clear();
+    for (const auto& v : reread) {
+      auto reader = impl_->readers.find(v);
+      if (reader == impl_->readers.end()) continue;
+      const Carrier& c = reader->second;
+      if (c.indexVariable.empty() && !sentOnce.insert(c.command).second) continue;
+      if (impl_->Send(c) != 0) break;
+    }
+    if (error) *error = impl_->watch->error;
+  }
+  out.changed = Changes(e, before, e.Values());
+  return out;
 }
 
 RunRecord Transfer::RunOnline(const std::string& method, std::string* error) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/codec.h"
+#include "engine/edit_check.h"
 #include "engine/engine.h"
 #include "link/frame_link.h"
 
@@ -64,6 +65,14 @@ class Transfer {
   // afterwards. A transfer that stops leaves `ok` false with the reason filled in.
   TransferSummary Upload(const ProgressFunction& progress = {});
   TransferSummary Download(const ProgressFunction& progress = {});
+
+  // An online edit: the value is checked against the variable's online description, written
+  // to the device with its command, the variable's post-edit actions run, and the variable
+  // and those its refresh relations name are read back. Raises EditRejected when the value
+  // does not fit or the device refuses it (the data set then keeps its old value). `error`
+  // is set when a read-back failed.
+  EditOutcome Edit(const std::string& name, const nlohmann::ordered_json& value,
+                   std::string* error = nullptr);
 
   // Runs one method online; `error` is set when a command of the run failed.
   RunRecord RunOnline(const std::string& method, std::string* error = nullptr);

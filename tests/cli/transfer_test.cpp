@@ -172,6 +172,39 @@ TEST_F(Transfer, ChannelMismatchStopsTheDownload) {
   EXPECT_NE(transmitter->Number("Out_Damping"), 4.5);
 }
 
+TEST_F(Transfer, OnlineEditWritesAndReadsBack) {
+  const std::string file = Path("set.json");
+  Ok({"dataset", "new", file});
+  const std::string state = State();
+  DeviceServer server(state);
+  // Locked: device variables are read-only online; the key code is not.
+  const std::string before = testsupport::ReadFile(file);
+  auto locked = Run({"set", file, "Out_Damping=2.5", "--device", server.address()});
+  EXPECT_EQ(locked.code, 1);
+  EXPECT_NE(locked.err.find("read-only"), std::string::npos) << locked.err;
+  EXPECT_EQ(testsupport::ReadFile(file), before);
+
+  Json unlock = OkJson({"set", file, "KeyCode_Edit=738", "--device", server.address(), "--json"});
+  EXPECT_EQ(unlock["changed"]["KeyCode_Edit"][1], 738);
+  EXPECT_EQ(unlock["changed"]["write_protect"], Json::parse("[1, 0]")) << "read back";
+  Json damping = OkJson({"set", file, "Out_Damping=2.5", "--device", server.address(), "--json"});
+  EXPECT_EQ(damping["changed"]["Out_Damping"][1], 2.5);
+
+  const std::string unlocked = testsupport::ReadFile(file);
+  auto range = Run({"set", file, "Out_Damping=1000", "--device", server.address()});
+  EXPECT_EQ(range.code, 1);
+  EXPECT_NE(range.err.find("out of range"), std::string::npos) << range.err;
+  EXPECT_EQ(testsupport::ReadFile(file), unlocked);
+
+  auto reset =
+      Ok({"run", "ST_Method_ResetSensorMinMaxValues_1", file, "--device", server.address()});
+  EXPECT_NE(reset.find("commands sent: 145 145 145 145\n"), std::string::npos) << reset;
+  server.Stop();
+  auto transmitter = Load(state);
+  EXPECT_EQ(transmitter->Number("Out_Damping"), 2.5);
+  EXPECT_FALSE(transmitter->WriteProtected());
+}
+
 TEST_F(Transfer, MethodsOnlineAndOffline) {
   const std::string file = Unlocked();
   const std::string state = State([](device::Ktr520& t) { t.SetDiagnostic(13312); });
