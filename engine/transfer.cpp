@@ -43,6 +43,34 @@ class CountingLink : public hartlink::FrameLink {
   std::shared_ptr<hartlink::FrameLink> inner_;
 };
 
+// The variables a described command reads (reply) or writes (request), the index excluded.
+std::vector<std::string> Carried(const CommandObj& c, bool read, const std::string& index) {
+  std::vector<std::string> out;
+  if (!c.transactions) return out;
+  for (const auto& t : c.transactions->items) {
+    const auto& list = read ? t->reply : t->request;
+    if (!list) continue;
+    for (const auto& item : list->items) {
+      const std::string name = item->RefName();
+      if (item->kind != 1 || name.empty() || name == index || kStatusItems.count(name)) continue;
+      out.push_back(name);
+    }
+  }
+  return out;
+}
+
+// The request item that selects a parameter, if the command has one.
+std::string IndexVariable(const CommandObj& c) {
+  if (!c.transactions) return {};
+  for (const auto& t : c.transactions->items) {
+    if (!t->request) continue;
+    for (const auto& item : t->request->items) {
+      if (item->kind == 1 && item->indexFlag && !item->RefName().empty()) return item->RefName();
+    }
+  }
+  return {};
+}
+
 // The engine's device: counts the commands and keeps the first failure.
 class Watch : public DeviceLink {
  public:
@@ -50,6 +78,9 @@ class Watch : public DeviceLink {
   int Transact(const CommandObj& command, ValueAccess& values) override {
     ++commands;
     const int status = link_->Transact(command, values);
+    if (status == 0) {
+      for (const auto& v : Carried(command, true, IndexVariable(command))) read.insert(v);
+    }
     if (status != 0 && error.empty()) {
       error = link_->LastError().empty()
                   ? "command " + std::to_string(command.number.value_or(-1)) + " failed"
@@ -59,6 +90,7 @@ class Watch : public DeviceLink {
   }
   std::size_t commands = 0;
   std::string error;
+  std::set<std::string> read;  // variables the replies of successful commands carried
 
  private:
   std::shared_ptr<HartDeviceLink> link_;
@@ -100,34 +132,6 @@ class Temporarily {
   bool had_ = false;
 };
 
-// The variables a described command reads (reply) or writes (request), the index excluded.
-std::vector<std::string> Carried(const CommandObj& c, bool read, const std::string& index) {
-  std::vector<std::string> out;
-  if (!c.transactions) return out;
-  for (const auto& t : c.transactions->items) {
-    const auto& list = read ? t->reply : t->request;
-    if (!list) continue;
-    for (const auto& item : list->items) {
-      const std::string name = item->RefName();
-      if (item->kind != 1 || name.empty() || name == index || kStatusItems.count(name)) continue;
-      out.push_back(name);
-    }
-  }
-  return out;
-}
-
-// The request item that selects a parameter, if the command has one.
-std::string IndexVariable(const CommandObj& c) {
-  if (!c.transactions) return {};
-  for (const auto& t : c.transactions->items) {
-    if (!t->request) continue;
-    for (const auto& item : t->request->items) {
-      if (item->kind == 1 && item->indexFlag && !item->RefName().empty()) return item->RefName();
-    }
-  }
-  return {};
-}
-
 std::vector<std::string> MenuVariables(Engine& e, const std::string& menu) {
   std::vector<std::string> out;
   const auto m = e.DescribeMenu(menu);
@@ -161,8 +165,16 @@ struct Transfer::Impl {
   std::shared_ptr<HartDeviceLink> link;
   std::shared_ptr<Watch> watch;
   bool planned = false;
+  // The single command that reads or writes each variable (parameter commands preferred).
   std::map<std::string, Carrier> readers;
   std::map<std::string, Carrier> writers;
+  // Every transaction of each direction with the variables it carries, for the transfers.
+  struct Candidate {
+    Carrier carrier;
+    std::vector<std::string> carries;
+  };
+  std::vector<Candidate> reads;
+  std::vector<Candidate> writes;
 
   Impl(Engine& e, std::shared_ptr<hartlink::FrameLink> f, HartLinkOptions options)
       : engine(e), frames(std::make_shared<CountingLink>(std::move(f))) {
@@ -203,22 +215,64 @@ struct Transfer::Impl {
         continue;
       }
       // A parameter command: at the index of each array element, does it carry that element?
+      // A read brings the element's unit along; a write is counted for the element only.
+      std::set<std::int32_t> seen;
       for (const auto& [i, variable] : elements) {
         if (map.count(variable)) continue;
         Temporarily selected(engine, index, Int(i));
-        const auto at = engine.DescribeCommand(name);
-        for (const auto& carried : Carried(*at, read, index)) {
-          if (carried == variable) map[variable] = Carrier{name, index, i};
+        const auto carried = Carried(*engine.DescribeCommand(name), read, index);
+        if (std::find(carried.begin(), carried.end(), variable) == carried.end()) continue;
+        map[variable] = Carrier{name, index, i};
+        if (seen.insert(i).second) {
+          (read ? reads : writes)
+              .push_back(
+                  {Carrier{name, index, i}, read ? carried : std::vector<std::string>{variable}});
         }
       }
     }
     for (const auto& [name, c] : plain) {
       const bool read = c->operation.value_or(-1) == kReadOperation;
       auto& map = read ? readers : writers;
-      for (const auto& carried : Carried(*c, read, "")) map.emplace(carried, Carrier{name, "", 0});
+      const auto carried = Carried(*c, read, "");
+      for (const auto& v : carried) map.emplace(v, Carrier{name, "", 0});
+      if (!carried.empty()) (read ? reads : writes).push_back({Carrier{name, "", 0}, carried});
     }
     diagnostics.resize(keep);
     engine.Recording().on = recording;
+  }
+
+  // The transactions that carry every wanted variable any of them carries, few of them: each
+  // step takes the transaction that carries the most wanted variables still open (on a tie,
+  // the one that carries fewer variables besides). A command without an index writes only
+  // when every variable it carries is wanted: it would otherwise write values the list
+  // leaves out.
+  std::map<std::string, const Candidate*> Cover(const std::vector<std::string>& wanted,
+                                                bool writing) const {
+    const std::set<std::string> all(wanted.begin(), wanted.end());
+    std::set<std::string> open = all;
+    std::map<std::string, const Candidate*> chosen;
+    while (!open.empty()) {
+      const Candidate* best = nullptr;
+      std::size_t bestGain = 0, bestWaste = 0;
+      for (const auto& c : writing ? writes : reads) {
+        std::size_t gain = 0, waste = 0;
+        for (const auto& v : c.carries) {
+          gain += open.count(v);
+          waste += all.count(v) ? 0 : 1;
+        }
+        if (writing && c.carrier.indexVariable.empty() && waste != 0) continue;
+        if (gain > bestGain || (gain == bestGain && gain != 0 && waste < bestWaste)) {
+          best = &c;
+          bestGain = gain;
+          bestWaste = waste;
+        }
+      }
+      if (!best) break;
+      for (const auto& v : best->carries) {
+        if (open.erase(v)) chosen[v] = best;
+      }
+    }
+    return chosen;
   }
 
   // Sends the command of a carrier against the data set; the device's status.
@@ -235,10 +289,11 @@ struct Transfer::Impl {
 
   // Runs a hook with the process code cleared first. False when the hook stopped the
   // transfer (a process code, or a failed command) — the summary then says why.
-  bool Hook(const std::string& method, TransferSummary& s) {
+  bool Hook(const std::string& method, TransferSummary& s, RunRecord* record = nullptr) {
     engine.SetValue(kAbortProcess, Int(0));
     watch->error.clear();
     const RunRecord run = engine.RunMethod(method);
+    if (record) *record = run;
     Append(s.messages, run.messages);
     if (!watch->error.empty()) {
       s.error = method + ": " + watch->error;
@@ -291,43 +346,74 @@ std::optional<Carrier> Transfer::WriteCarrier(const std::string& variable) {
   return it->second;
 }
 
+namespace {
+
+// The names a run saved.
+std::set<std::string> SavedBy(const RunRecord& run) {
+  std::set<std::string> out;
+  for (const auto& [name, value] : run.saved) out.insert(name);
+  return out;
+}
+
+}  // namespace
+
 TransferSummary Transfer::Upload(const ProgressFunction& progress) {
   auto& e = impl_->engine;
+  auto& watch = *impl_->watch;
   const auto start = std::chrono::steady_clock::now();
   impl_->Plan();
   impl_->Reset();
   Temporarily online(e, kOnlineMode, Int(1));
   TransferSummary s;
-  if (!impl_->Hook("__QZV__init_upload", s)) {
+  // Variables fresh from the device: read by a reply and kept (a method's reads count once
+  // it saved them).
+  std::set<std::string> fresh;
+  auto keep = [&](const RunRecord& run) {
+    const auto saved = SavedBy(run);
+    for (const auto& v : watch.read) {
+      if (saved.count(v)) fresh.insert(v);
+    }
+  };
+  watch.read.clear();
+  RunRecord init;
+  if (!impl_->Hook("__QZV__init_upload", s, &init)) {
     impl_->Finish(s, start);
     return s;
   }
+  keep(init);
   const auto list = MenuVariables(e, kUploadList);
-  std::set<std::string> sentOnce;
+  std::vector<std::string> wanted;
+  for (const auto& v : list) {
+    if (!fresh.count(v)) wanted.push_back(v);
+  }
+  const auto cover = impl_->Cover(wanted, false);
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string& name = list[i];
-    auto carrier = impl_->readers.find(name);
-    if (carrier == impl_->readers.end()) {
-      s.notCarried.push_back(name);
-    } else {
-      const Carrier& c = carrier->second;
-      // A command without an index reads all its variables at once: it is sent once.
-      if (!c.indexVariable.empty() || sentOnce.insert(c.command).second) {
-        if (impl_->Send(c) != 0) {
-          s.error = "reading " + name + ": " + impl_->watch->error;
-          impl_->Finish(s, start);
-          return s;
-        }
+    if (!fresh.count(name)) {
+      auto c = cover.find(name);
+      if (c == cover.end()) {
+        s.notCarried.push_back(name);
+        if (progress) progress({"upload", i + 1, list.size(), name});
+        continue;
       }
-      ++s.variables;
-      impl_->watch->error.clear();
-      const RunRecord after = e.AfterRead(name);
-      Append(s.messages, after.messages);
-      if (!impl_->watch->error.empty()) {
-        s.error = "after reading " + name + ": " + impl_->watch->error;
+      watch.read.clear();
+      if (impl_->Send(c->second->carrier) != 0) {
+        s.error = "reading " + name + ": " + watch.error;
         impl_->Finish(s, start);
         return s;
       }
+      fresh.insert(watch.read.begin(), watch.read.end());
+    }
+    ++s.variables;
+    watch.read.clear();
+    watch.error.clear();
+    const RunRecord after = e.AfterRead(name);
+    Append(s.messages, after.messages);
+    keep(after);
+    if (!watch.error.empty()) {
+      s.error = "after reading " + name + ": " + watch.error;
+      impl_->Finish(s, start);
+      return s;
     }
     if (progress) progress({"upload", i + 1, list.size(), name});
   }
@@ -368,25 +454,28 @@ TransferSummary Transfer::Download(const ProgressFunction& progress) {
     impl_->Finish(s, start);
     return s;
   }
+  // The list as the first hook left the data set.
   const auto list = MenuVariables(e, kDownloadList);
-  std::set<std::string> sentOnce;
+  const auto cover = impl_->Cover(list, true);
+  std::set<std::string> written;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string& name = list[i];
-    auto carrier = impl_->writers.find(name);
-    if (carrier == impl_->writers.end()) {
-      s.notCarried.push_back(name);
-    } else {
-      const Carrier& c = carrier->second;
-      if (!c.indexVariable.empty() || sentOnce.insert(c.command).second) {
-        if (impl_->Send(c) != 0) {
-          s.error = "writing " + name + ": " + impl_->watch->error;
-          restore();
-          impl_->Finish(s, start);
-          return s;
-        }
+    if (!written.count(name)) {
+      auto c = cover.find(name);
+      if (c == cover.end()) {
+        s.notCarried.push_back(name);
+        if (progress) progress({"download", i + 1, list.size(), name});
+        continue;
       }
-      ++s.variables;
+      if (impl_->Send(c->second->carrier) != 0) {
+        s.error = "writing " + name + ": " + impl_->watch->error;
+        restore();
+        impl_->Finish(s, start);
+        return s;
+      }
+      written.insert(c->second->carries.begin(), c->second->carries.end());
     }
+    ++s.variables;
     if (progress) progress({"download", i + 1, list.size(), name});
   }
   s.ok = impl_->Hook("__QZV__post_download", s);
