@@ -97,6 +97,8 @@ int InfoCommand(const std::string& library, bool json, const std::string& iconFo
       label.resize(20, ' ');
       std::cout << label << name.dump() << "\n";
     }
+    std::cout << "ExtMenuEntry(0):    " << info["ExtMenuEntry"]["0"].dump() << "\n"
+              << "GetExtMenuDescription(0): " << info["GetExtMenuDescription"]["0"].dump() << "\n";
   }
   if (!iconFolder.empty()) {
     for (const auto& path : hartdd::WriteIcons(*c, iconFolder)) {
