@@ -29,9 +29,12 @@ echo "== 4. Memory (goal: no growth after the first refresh; valgrind clean)"
 "$build/bench/ktr_memory" memory 10000 | tee "$work/mem.txt" | grep -v '^  after' | sed 's/^/   /'
 growth=$(sed -n 's/^growth after the first refresh: .*live blocks \([-+0-9]*\), live bytes \([-+0-9]*\)$/\1 \2/p' "$work/mem.txt")
 echo "   live C++ allocations after 10,000 more refreshes: ${growth:-?} (blocks, bytes): $(verdict "$([ "$growth" = "+0 +0" ] && echo 1 || echo 0)")"
+cmake --build "$build" --target hartdd >/dev/null 2>&1 || true
 if [ -x "$build/hartdd" ] && "$build/hartdd" --help 2>&1 | grep -q 'describe'; then
-  if /usr/bin/time -f '%M' -o "$work/rss" "$build/hartdd" describe --all >/dev/null 2>&1; then
-    echo "   peak resident memory of 'hartdd describe --all': $(cat "$work/rss") KiB"
+  if /usr/bin/time -f '%M' -o "$work/rss" "$build/hartdd" describe --all >"$work/describe.txt" 2>&1; then
+    echo "   peak resident memory of 'hartdd describe --all': $(tail -1 "$work/rss") KiB ($(wc -l <"$work/describe.txt") lines of output)"
+  else
+    echo "   'hartdd describe --all' failed: $(head -1 "$work/describe.txt")"
   fi
 fi
 if "$root/scripts/bench-memcheck.sh" "$build" 20; then memcheck=1; else memcheck=0; fi
