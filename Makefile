@@ -41,8 +41,10 @@ sanitize: deps $(ASAN_BUILD)/build.ninja
 demo: build
 	./scripts/demo.sh $(BUILD)
 
+# -Wno-restrict: at -O3 g++ 12 warns falsely about std::string concatenation (GCC bug 105651).
 bench: deps
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKTR_BENCH=ON
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKTR_BENCH=ON \
+	  -DCMAKE_CXX_FLAGS=-Wno-restrict
 	cmake --build build-bench -j $(JOBS) --target ktr_bench ktr_perf ktr_memory
 	./scripts/bench.sh build-bench
 
