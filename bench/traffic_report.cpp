@@ -132,8 +132,8 @@ HookRun RunHook(engine::Engine& e, Line& line, const std::string& method) {
   return out;
 }
 
-// Listed variables the hook has already read from the transmitter and kept: carried by the
-// reply of a command it sent, and saved by it.
+// Variables a method run has read from the transmitter and kept: carried by the reply of a
+// command it sent, and saved by it.
 std::set<std::string> KeptByHook(const engine::RunRecord& run,
                                  const std::vector<Candidate>& reads) {
   std::set<std::string> saved;
@@ -167,6 +167,23 @@ std::string Names(const std::vector<const Candidate*>& chosen) {
     }
   }
   return s;
+}
+
+// Command numbers in order, runs of one number shortened: "0 15 144x46 231".
+std::string Sequence(const std::vector<int>& commands) {
+  std::string out;
+  for (std::size_t i = 0; i < commands.size();) {
+    std::size_t j = i;
+    while (j < commands.size() && commands[j] == commands[i]) ++j;
+    if (!out.empty()) out += ' ';
+    out += std::to_string(commands[i]);
+    if (j - i > 1) {
+      out += 'x';
+      out += std::to_string(j - i);
+    }
+    i = j;
+  }
+  return out;
 }
 
 // The commands of a traffic record, in order.
@@ -239,9 +256,14 @@ int TrafficReport() {
        {Direction{"upload", "upload_variables", "__QZV__init_upload", "__QZV__post_upload", &reads},
         Direction{"download", "download_variables", "__QZV__init_download", "__QZV__post_download",
                   &writes}}) {
-    // The hooks on a factory transmitter of their own, from the first exchange on.
+    // The hooks on a factory transmitter of their own, already identified (as after the
+    // engine's first exchange with it).
     Line hooks(*e);
     e->SetDevice(hooks.link);
+    {
+      DataSetValues values(*e);
+      hooks.link->Transact(*e->DescribeCommand("read_unique_identifier"), values);
+    }
     // In the order the hooks require: the list is what it is once the first hook has run.
     e->SetValue("__QZV__abort_process", host::Variant(std::int32_t{0}));
     if (d.candidates == &writes) {
@@ -250,22 +272,35 @@ int TrafficReport() {
     }
     const HookRun init = RunHook(*e, hooks, d.init);
     const auto list = ListOf(*e, d.list);
-    const auto kept =
-        d.candidates == &reads ? KeptByHook(init.record, reads) : std::set<std::string>{};
+    const bool upload = d.candidates == &reads;
+    auto kept = upload ? KeptByHook(init.record, reads) : std::set<std::string>{};
+    // The post-read actions of the variables read run as their variables come in the list;
+    // what they send is theirs, and what they read and keep is not read again after them.
+    Traffic actions;
     std::vector<std::string> wanted;
     for (const auto& v : list) {
       if (!kept.count(v)) wanted.push_back(v);
+      if (!upload) continue;
+      const auto description = e->DescribeVariable(v);
+      if (!description->postRead || description->postRead->empty()) continue;
+      hooks.counter->traffic.exchanges.clear();
+      const engine::RunRecord run = e->AfterRead(v);
+      actions.Add(hooks.counter->traffic);
+      for (const auto& k : KeptByHook(run, reads)) kept.insert(k);
     }
     const Cover cover = MinimumCover(wanted, *d.candidates);
     const double abort = e->GetValue("__QZV__abort_process").AsDouble();
     const HookRun post = RunHook(*e, hooks, d.post);
     Traffic bound = init.traffic;
+    bound.Add(actions);
     bound.Add(cover.traffic);
     bound.Add(post.traffic);
-    std::printf("   %s: %zu listed variables, %zu kept from the first hook, %zu carried by no %s\n",
-                d.label, list.size(), kept.size(), cover.uncarried.size(),
-                d.candidates == &reads ? "reply" : "request");
+    std::printf(
+        "   %s: %zu listed variables, %zu read and kept by the hooks and actions, %zu "
+        "carried by no %s\n",
+        d.label, list.size(), kept.size(), cover.uncarried.size(), upload ? "reply" : "request");
     Print((std::string(d.init) + " (hook)").c_str(), init.traffic);
+    if (upload) Print("post-read actions of the listed variables", actions);
     Print("the list, fewest transactions", cover.traffic);
     Print((std::string(d.post) + " (hook)").c_str(), post.traffic);
     Print("lower bound", bound);
@@ -279,6 +314,7 @@ int TrafficReport() {
       const Traffic& t = m->second;
       Print((std::string("the engine's ") + d.label).c_str(), t);
       const auto sent = Commands(t);
+      std::printf("     the engine sent: %s\n", Sequence(sent).c_str());
       const bool ordered =
           StartsWith(sent, Commands(init.traffic)) && EndsWith(sent, Commands(post.traffic));
       const bool reached = t.Transactions() <= bound.Transactions();
