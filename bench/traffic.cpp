@@ -21,7 +21,12 @@ void Traffic::Add(const Traffic& other) {
 std::vector<std::uint8_t> CountingLink::Exchange(const std::vector<std::uint8_t>& request) {
   auto reply = inner_->Exchange(request);
   auto frame = hart::ParseFrame(request);
-  traffic.exchanges.push_back({frame ? frame->command : -1, request.size(), reply.size()});
+  ktrbench::Exchange x;
+  x.command = frame ? frame->command : -1;
+  x.selector = frame && !frame->body.empty() ? frame->body[0] : -1;
+  x.request = request.size();
+  x.reply = reply.size();
+  traffic.exchanges.push_back(x);
   return reply;
 }
 

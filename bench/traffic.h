@@ -22,6 +22,7 @@ inline constexpr double kBitsPerSecond = 1200;
 // One request and its reply, frame sizes without preambles.
 struct Exchange {
   int command = -1;
+  int selector = -1;  // the first request data byte (the parameter index of 144 and 145)
   std::size_t request = 0;
   std::size_t reply = 0;
   std::size_t WireBytes() const { return 2 * kPreambles + request + reply; }

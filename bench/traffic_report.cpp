@@ -69,6 +69,8 @@ std::set<std::string> Carried(const engine::DataItemListObj* list, const std::st
   std::set<std::string> out;
   if (!list) return out;
   for (const auto& d : list->items) {
+    // An item marked as information only (the unit sent along with a value) is not written.
+    if (d->infoFlag) continue;
     auto n = d->RefName();
     if (n.empty() || n == index || n == "response_code" || n == "device_status") continue;
     out.insert(n);
@@ -184,6 +186,30 @@ std::string Sequence(const std::vector<int>& commands) {
     i = j;
   }
   return out;
+}
+
+// A transaction as "144[18]" for the parameter commands, as its number otherwise.
+std::string Key(const Exchange& x) {
+  std::string out = std::to_string(x.command);
+  if (x.command == 144 || x.command == 145) {
+    out += '[';
+    out += std::to_string(x.selector);
+    out += ']';
+  }
+  return out;
+}
+
+// The transactions of `a` that `b` does without, counted as multisets, in the order of `a`.
+std::string Beyond(const Traffic& a, const Traffic& b) {
+  std::map<std::string, int> left;
+  for (const auto& x : b.exchanges) ++left[Key(x)];
+  std::string out;
+  for (const auto& x : a.exchanges) {
+    if (left[Key(x)]-- > 0) continue;
+    if (!out.empty()) out += ' ';
+    out += Key(x);
+  }
+  return out.empty() ? "none" : out;
 }
 
 // The commands of a traffic record, in order.
@@ -327,6 +353,10 @@ int TrafficReport() {
                     t.LineSeconds() - bound.LineSeconds());
       }
       std::printf("\n");
+      if (!reached) {
+        std::printf("     sent beyond the bound: %s\n     in the bound, not sent: %s\n",
+                    Beyond(t, bound).c_str(), Beyond(bound, t).c_str());
+      }
       if (auto f = failures.find(d.label); f != failures.end()) {
         std::printf("     the engine's %s stopped: %s\n", d.label, f->second.c_str());
       }
