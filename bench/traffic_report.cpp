@@ -110,9 +110,15 @@ std::vector<Candidate> Candidates(engine::Engine& e, int operation, Line& line) 
       const auto& tr = *c->transactions->items.front();
       k.carries = Carried(operation == 0 ? tr.reply.get() : tr.request.get(), index);
       if (k.carries.empty()) continue;
+      line.counter->traffic.exchanges.clear();
       const int status = line.link->Transact(*c, values);
-      k.measured = status == 0 && !line.counter->traffic.exchanges.empty();
-      if (k.measured) k.exchange = line.counter->traffic.exchanges.back();
+      if (!line.counter->traffic.exchanges.empty()) {
+        k.exchange = line.counter->traffic.exchanges.back();
+        k.measured = status == 0;
+        // A write the transmitter refused here: its reply would echo the request with the
+        // two status bytes.
+        if (!k.measured && operation == 1) k.exchange.reply = k.exchange.request + 2;
+      }
       out.push_back(std::move(k));
     }
     if (!index.empty()) e.SetValue(index, before);
@@ -353,7 +359,7 @@ int TrafficReport() {
                     t.LineSeconds() - bound.LineSeconds());
       }
       std::printf("\n");
-      if (!reached) {
+      if (!reached || t.WireBytes() != bound.WireBytes()) {
         std::printf("     sent beyond the bound: %s\n     in the bound, not sent: %s\n",
                     Beyond(t, bound).c_str(), Beyond(bound, t).c_str());
       }
