@@ -27,6 +27,8 @@ std::shared_ptr<engine::Component> Shared() {
   return component;
 }
 
+KTR_FUZZ_AT_START(Shared())
+
 // A name for an operation: mostly registered ones, so the fuzzer reaches the item procedures.
 std::string AnyName(fuzz::Reader& r, const std::vector<engine::ItemInfo>& items) {
   const std::string& known = items[r.Below(static_cast<std::uint32_t>(items.size()))].name;

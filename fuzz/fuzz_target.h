@@ -159,6 +159,14 @@ inline host::Variant AnyValue(Reader& r) {
 #define KTR_FUZZ_ENTRY_POINT(name)
 #endif
 
+// libFuzzer counts the coverage of the libraries loaded before it starts: a target that loads
+// the component does it at start-up in the fuzzing build (KTR_FUZZ_AT_START(LoadIt())).
+#ifdef KTR_FUZZ_MAIN
+#define KTR_FUZZ_AT_START(expr) [[maybe_unused]] static const bool kAtStart = ((expr), true);
+#else
+#define KTR_FUZZ_AT_START(expr)
+#endif
+
 #define KTR_FUZZ_TARGET(name)                                             \
   namespace fuzz {                                                        \
   int name(const std::uint8_t* data, std::size_t size);                   \

@@ -11,6 +11,8 @@
 
 namespace {
 
+KTR_FUZZ_AT_START(fuzz::WireEngine())
+
 // Identification goes to the simulated transmitter; every later request gets the input's
 // reply.
 class FuzzedLink : public hartlink::FrameLink {

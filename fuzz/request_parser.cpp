@@ -12,6 +12,8 @@
 
 namespace {
 
+KTR_FUZZ_AT_START(fuzz::WireEngine())
+
 // Hands the engine the transmitter's reply to the input's request in place of its own.
 class ReplayLink : public hartlink::FrameLink {
  public:
