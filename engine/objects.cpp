@@ -108,19 +108,17 @@ void TypeInfoObj::AddEnumItem(std::int32_t value, Ptr<host::EnumItem> item) {
   auto own = Own<EnumItemObj>(item, "enumeration item");
   if (!own) throw host::HostError(host::kInvalidArgument, "TypeInfo.AddEnumItem", "No item");
   // An item added again under the same value replaces the earlier one.
-  for (auto& e : enumItems) {
-    if (e->value == value) {
-      e = own;
-      return;
-    }
+  auto [it, added] = enumIndex_.emplace(value, enumItems.size());
+  if (added) {
+    enumItems.push_back(own);
+  } else {
+    enumItems[it->second] = own;
   }
-  enumItems.push_back(own);
 }
 
 Ptr<host::EnumItem> TypeInfoObj::GetEnumItem(std::int32_t value) {
   Rec("TypeInfo.GetEnumItem", Arg(value));
-  for (auto& e : enumItems)
-    if (e->value == value) return e;
+  if (auto it = enumIndex_.find(value); it != enumIndex_.end()) return enumItems[it->second];
   throw host::HostError(host::kInvalidArgument, "TypeInfo.GetEnumItem",
                         "No enumeration item with value " + std::to_string(value));
 }
@@ -139,9 +137,8 @@ void TypeInfoObj::AddBitEnumItem(std::int32_t mask, Ptr<host::BitEnumItem> item)
 }
 
 const EnumItemObj* TypeInfoObj::FindEnum(std::int32_t value) const {
-  for (const auto& e : enumItems)
-    if (e->value == value) return e.get();
-  return nullptr;
+  auto it = enumIndex_.find(value);
+  return it == enumIndex_.end() ? nullptr : enumItems[it->second].get();
 }
 std::optional<Variant> TypeInfoObj::Min() const {
   auto it = minValues.find(0);

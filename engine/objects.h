@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/component_model.h"
@@ -336,6 +337,11 @@ class TypeInfoObj : public host::TypeInfo, public Recorded {
   const EnumItemObj* FindEnum(std::int32_t value) const;
   std::optional<Variant> Min() const;
   std::optional<Variant> Max() const;
+
+ private:
+  // Position of each value in enumItems, so long code tables are filled and searched in
+  // constant time per item.
+  std::unordered_map<std::int32_t, std::size_t> enumIndex_;
 };
 
 // ---------------------------------------------------------------- registry entries
