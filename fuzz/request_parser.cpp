@@ -106,7 +106,8 @@ KTR_FUZZ_TARGET(request_parser) {
     fuzz::Fail("identification failed: " + hart.LastError());
   }
 
-  const hart::Bytes request = r.Rest();
+  hart::Bytes request = r.Rest();
+  request.resize(std::min<std::size_t>(request.size(), 255));  // what a frame can carry
   const Outcome first = Ask(e, *device, link, hart, command, number, request);
   if (!first.success) return 0;
 
