@@ -329,7 +329,13 @@ bool HartDeviceLink::Identify() {
   std::string why;
   auto reply = Exchange(f, why);
   if (!reply || (reply->body[0] & 0x80) || reply->body[0] != 0) {
-    lastError_ = "identification failed: " + (reply ? std::string("device error") : why);
+    if (!reply) {
+      lastError_ = "identification failed: " + why;
+    } else if (reply->body[0] & 0x80) {
+      lastError_ = "identification failed: the device reports a communication error";
+    } else {
+      lastError_ = "identification failed: response code " + std::to_string(reply->body[0]);
+    }
     return false;
   }
   Learn(0, reply->body);

@@ -574,7 +574,8 @@ RunRecord Engine::Impl::Run(const std::string& name, bool inAbort) {
   VBool abort = host::ToVBool(inAbort);
   Check(component->model().ExecuteMethodBody(kernel, model, name, entry, abort),
         "ExecuteMethodBody(" + name + ")");
-  // What the run did not save is discarded with it.
+  // What the run did not save is discarded with it; the record tells what that was.
+  run->record.unsaved = run->staged;
   return run->record;
 }
 

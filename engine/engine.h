@@ -108,6 +108,8 @@ struct RunRecord {
   std::vector<std::pair<std::string, Variant>> saved;  // values committed, in order
   int saves = 0;                                       // SaveValues calls
   std::vector<std::string> methodsRun;  // this method and nested abort methods, in order
+  // Values written after the last SaveValues, which the data set never received.
+  std::map<std::string, Variant> unsaved;
 };
 
 class Engine;

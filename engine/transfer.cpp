@@ -17,6 +17,7 @@ constexpr const char* kAbortProcess = "__QZV__abort_process";
 constexpr const char* kDownloadActive = "__QZVsingleStorage_DownloadActive";
 constexpr const char* kDeviceWasLocked = "__QZVsingleStorage_DeviceWasLockedBeforeDownload";
 constexpr const char* kDtmWasLocked = "__QZVsingleStorage_DTMWasLockedBeforeDownload";
+constexpr const char* kBackupKeyCode = "backup_KeyCode_Edit";
 constexpr const char* kUploadList = "upload_variables";
 constexpr const char* kDownloadList = "download_variables";
 constexpr std::int32_t kReadOperation = 0;
@@ -438,11 +439,16 @@ TransferSummary Transfer::Download(const ProgressFunction& progress) {
     impl_->Hook("__QZV__post_download", closing);
     Append(s.messages, closing.messages);
     s.restored = closing.error.empty();
+    if (!s.restored) {
+      s.error += (s.error.empty() ? "" : "; ") +
+                 std::string("the transmitter could not be put back as it was: ") + closing.error;
+    }
   };
   e.SetValue(kDownloadActive, Int(0));
   e.SetValue(kDeviceWasLocked, Int(0));
   e.SetValue(kDtmWasLocked, Int(0));
-  bool goAhead = impl_->Hook("__QZV__init_download", s);
+  RunRecord opening;
+  bool goAhead = impl_->Hook("__QZV__init_download", s, &opening);
   if (goAhead && IntValue(e, kDownloadActive) != 1) {
     // The hook ended before it let the download go ahead (a step failed without a device
     // command, so no process code says why).
@@ -450,6 +456,15 @@ TransferSummary Transfer::Download(const ProgressFunction& progress) {
     goAhead = false;
   }
   if (!goAhead) {
+    // The opening hook saves what it learnt about the lock only at its end. When a step
+    // stopped it after it had read the transmitter's key code to unlock it, the unlock may
+    // have reached the transmitter: the closing hook gets what the opening one knew.
+    if (opening.unsaved.count(kBackupKeyCode)) {
+      for (const char* name : {kDeviceWasLocked, kDtmWasLocked, kBackupKeyCode}) {
+        auto it = opening.unsaved.find(name);
+        if (it != opening.unsaved.end()) e.SetValue(name, it->second);
+      }
+    }
     restore();
     impl_->Finish(s, start);
     return s;
@@ -479,6 +494,8 @@ TransferSummary Transfer::Download(const ProgressFunction& progress) {
     if (progress) progress({"download", i + 1, list.size(), name});
   }
   s.ok = impl_->Hook("__QZV__post_download", s);
+  // A closing hook stopped by a failed step gets one more run to put the transmitter back.
+  if (!s.ok && !s.error.empty()) restore();
   impl_->Finish(s, start);
   return s;
 }
