@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -62,7 +63,8 @@ int RegisterCommand(const std::string& library, bool doRegister) {
   const std::string what = doRegister ? "register" : "unregister";
   const host::HRESULT hr = doRegister ? c->RegisterServer() : c->UnregisterServer();
   if (host::Failed(hr)) {
-    std::cerr << "hartdd: " << c->Describe(nullptr, hr, what) << "\n";
+    // The library's objects offer the details of the failure (the registry's error).
+    std::cerr << "hartdd: " << c->Describe(&c->info(), hr, what) << "\n";
     return 1;
   }
   std::cout << what << "ed " << c->path() << "\n";
@@ -749,8 +751,16 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? 0 : 2;
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --help-all
+    // One line: what was wrong, and where the usage is.
+    std::string what = e.what();
+    const std::string first = argc > 1 ? argv[1] : "";
+    const bool known =
+        !app.get_subcommands([&](const CLI::App* sub) { return sub->get_name() == first; }).empty();
+    if (!first.empty() && first[0] != '-' && !known) what = "unknown command: " + first;
+    std::replace(what.begin(), what.end(), '\n', ' ');
+    std::cerr << "hartdd: " << what << " (hartdd --help shows the usage)\n";
+    return 2;
   }
 
   try {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -969,6 +970,8 @@ void Ktr520::Save(const std::string& path) const {
 }
 
 void Ktr520::Load(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw DeviceError(path + ": a folder, not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw DeviceError("cannot read " + path + ": " + std::strerror(errno));
   std::stringstream buffer;

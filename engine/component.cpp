@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/engine.h"
 #include "host/registry_file.h"
@@ -68,9 +69,17 @@ std::string Component::DefaultPath() {
 }
 
 std::shared_ptr<Component> Component::LoadFile(const std::string& path) {
+  if (path.empty()) throw EngineError("cannot load the component: no library path given");
   std::shared_ptr<Component> c(new Component());
   c->path_ = path;
-  c->handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A file named without a folder is the file in the current folder when there is one there
+  // (dlopen alone would search the library path for it).
+  std::error_code ec;
+  const std::string file =
+      path.find('/') == std::string::npos && std::filesystem::is_regular_file(path, ec)
+          ? "./" + path
+          : path;
+  c->handle_ = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!c->handle_) {
     const char* err = ::dlerror();
     throw EngineError("cannot load the component " + path + ": " + (err ? err : "unknown error"));

@@ -155,6 +155,8 @@ std::string LineColumn(const std::string& text, std::size_t offset) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw DataSetError(path + ": a folder, not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     throw DataSetError(path + ": cannot open: " + std::strerror(errno));

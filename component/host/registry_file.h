@@ -142,6 +142,8 @@ inline bool WriteAtomically(const std::string& path, const std::string& text, st
 // and changes them in place; a malformed file is left as it is and the update fails.
 template <class Edit>
 bool Update(const std::string& path, Edit&& edit, std::string* error) {
+  // A registry that cannot be read is refused before anything is created beside it.
+  if (!Load(path, error)) return false;
   if (!MakeParents(path)) {
     if (error) *error = path + ": cannot create its folder: " + std::strerror(errno);
     return false;
