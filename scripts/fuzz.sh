@@ -35,7 +35,7 @@ for t in $targets; do
   echo "== fuzz_$t for ${seconds}s"
   # New inputs go to a scratch corpus; the committed corpus is only read.
   if "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
-      -max_len=4096 -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
+      -max_len=8192 -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
       "$work/$t" "fuzz/corpus/$t" >"$work/$t.log" 2>&1; then
     result=ok
   else
