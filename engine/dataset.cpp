@@ -364,6 +364,12 @@ void LoadDataSet(Engine& engine, const std::string& path) {
     if (p != std::string::npos) what = what.substr(p);
     throw DataSetError(Place(path, LineColumn(text, e.byte == 0 ? 0 : e.byte - 1)) +
                        ": not valid JSON: " + what);
+  } catch (const Json::exception& e) {
+    // A number beyond what a double holds, and the parser's other refusals.
+    std::string what = e.what();
+    const auto p = what.find("] ");
+    if (p != std::string::npos) what = what.substr(p + 2);
+    throw DataSetError(path + ": not valid JSON: " + what);
   }
   const std::string foreign = ": not a hartdd data set";
   if (!doc.is_object()) throw DataSetError(path + foreign + " (the top level is not an object)");

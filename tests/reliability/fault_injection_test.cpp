@@ -3,8 +3,8 @@
 // response code, or the connection cut — at every request of the transfer for the faults that
 // cost no waiting, at the first, a middle and the last request for the others. Each time the
 // transfer stops with a message, a hook whose step failed runs its abort sequence and sends
-// nothing more, and a transmitter unlocked for the download is locked again with its download
-// flag cleared.
+// nothing more, a transmitter unlocked for the download is locked again with its download
+// flag cleared, and hartdd leaves the data set file as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_support.h"
 #include "device/ktr520.h"
 #include "engine/dataset.h"
 #include "engine/transfer.h"
@@ -204,6 +205,44 @@ TEST_F(FaultInjection, DroppedTruncatedLateAndCutAnswers) {
       }
     }
   }
+}
+
+// hartdd against a transmitter behind the proxy: a transfer that stops leaves the data set file
+// byte for byte as it was, and nothing beside it.
+TEST(FaultInjectionCli, TheDataSetFileStaysAsItWas) {
+  const std::string dir = testsupport::MakeTempDir("hartdd-faults");
+  const std::string set = dir + "/set.json";
+  ASSERT_EQ(clitest::Hartdd({"dataset", "new", set}, dir).code, 0);
+  const std::string before = testsupport::ReadFile(set);
+  std::vector<FaultPlan> plans;
+  for (int at : {3, 20, 40}) plans.push_back({Fault::Corrupt, at, {}, 0});
+  plans.push_back({Fault::ResponseCode, 30, {}, 16});
+  plans.push_back({Fault::Disconnect, 25, {}, 0});
+  for (const char* direction : {"upload", "download"}) {
+    for (const auto& plan : plans) {
+      SCOPED_TRACE(std::string(direction) + ", " + reliability::FaultName(plan.fault) +
+                   " at request " + std::to_string(plan.atPdu));
+      auto device = std::make_shared<device::Ktr520>();
+      device->SetNumber("KeyCode_Edit", device::kUnlockCode);
+      device->SetNumber("write_protect", 0);
+      hartlink::HartIpServer server(device);
+      FaultProxy proxy(server.Port(), plan);
+      const auto r = clitest::Hartdd(
+          {direction, set, "--device", "hart-ip://127.0.0.1:" + std::to_string(proxy.Port())}, dir);
+      EXPECT_EQ(r.code, 1) << r.out << r.err;
+      // Progress lines may come first; the error is the one last line.
+      const auto start = r.err.rfind('\n', r.err.size() >= 2 ? r.err.size() - 2 : 0);
+      const std::string last = r.err.substr(start == std::string::npos ? 0 : start + 1);
+      EXPECT_EQ(last.rfind("hartdd: ", 0), 0u) << r.err;
+      EXPECT_NE(last.find("set.json is unchanged"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("hartdd: "), r.err.size() - last.size()) << r.err;
+      EXPECT_EQ(testsupport::ReadFile(set), before);
+      std::size_t files = 0;
+      for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(dir)) ++files;
+      EXPECT_EQ(files, 1u) << "something was left beside the data set";
+    }
+  }
+  testsupport::RemoveTree(dir);
 }
 
 }  // namespace
