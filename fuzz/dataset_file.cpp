@@ -1,10 +1,6 @@
 // The data set loader: any file is either refused with a DataSetError that names the file,
 // the engine's values left exactly as they were, or it loads, and then what the engine saves
 // loads back to the same values and saves to the same text again.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,31 +47,10 @@ bool SameValues(const std::map<std::string, host::Variant>& a,
   return true;
 }
 
-class Scratch {
- public:
-  Scratch() {
-    char dir[] = "/tmp/ktr-fuzz-dataset-XXXXXX";
-    if (!::mkdtemp(dir)) fuzz::Fail("no scratch folder");
-    dir_ = dir;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string Write(const std::string& name, const std::string& text) const {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    return path;
-  }
-
- private:
-  std::string dir_;
-};
-
 }  // namespace
 
 KTR_FUZZ_TARGET(dataset_file) {
-  static const Scratch scratch;
+  static const fuzz::ScratchFolder scratch("ktr-fuzz-dataset");
   engine::Engine& e = DataSetEngine();
   struct Restore {
     engine::Engine& e;

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <string>
@@ -40,6 +42,31 @@ inline bool List(const char* name, Entry entry) {
   std::fflush(stderr);
   std::abort();
 }
+
+// A folder of its own under /tmp for a target's files, removed when the process ends.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& stem) {
+    std::string pattern = "/tmp/" + stem + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) Fail("no scratch folder");
+    dir_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  // Writes `text` to the file `name` in the folder; its path.
+  std::string Write(const std::string& name, const std::string& text) const {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return path;
+  }
+
+ private:
+  std::string dir_;
+};
 
 // Reads choices from the fuzzer's bytes; past the end every read gives zero.
 class Reader {

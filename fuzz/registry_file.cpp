@@ -3,23 +3,9 @@
 // file read from disk gives what the text gives.
 #include "host/registry_file.h"
 
-#include <fstream>
 #include <string>
 
 #include "fuzz/fuzz_target.h"
-
-namespace {
-
-const std::string& ScratchFile() {
-  static const std::string path = [] {
-    char dir[] = "/tmp/ktr-fuzz-registry-XXXXXX";
-    if (!::mkdtemp(dir)) fuzz::Fail("no scratch folder");
-    return std::string(dir) + "/registry";
-  }();
-  return path;
-}
-
-}  // namespace
 
 KTR_FUZZ_TARGET(registry_file) {
   namespace reg = host::registry;
@@ -41,11 +27,8 @@ KTR_FUZZ_TARGET(registry_file) {
     }
   }
 
-  const std::string& path = ScratchFile();
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-  }
+  static const fuzz::ScratchFolder scratch("ktr-fuzz-registry");
+  const std::string path = scratch.Write("registry", text);
   std::string error;
   const auto loaded = reg::Load(path, &error);
   if (loaded.has_value() != parsed.error.empty()) fuzz::Fail("file and text disagree");
