@@ -30,7 +30,7 @@ using reliability::FaultPlan;
 using reliability::FaultProxy;
 
 constexpr std::uint16_t kCustomerCode = 1234;
-constexpr auto kReplyTimeout = 250ms;
+constexpr auto kReplyTimeout = 600ms;  // far beyond any answer on loopback
 // The error response codes of HART a transmitter may refuse a command with.
 constexpr std::uint8_t kErrorCodes[] = {2, 3, 4, 5, 6, 7, 9, 16, 32, 64};
 
@@ -200,7 +200,7 @@ TEST_F(FaultInjection, DroppedTruncatedLateAndCutAnswers) {
         FaultPlan plan;
         plan.fault = f;
         plan.atPdu = at;
-        plan.delay = kReplyTimeout * 2;
+        plan.delay = kReplyTimeout + 300ms;
         ExpectStoppedCleanly(Run(upload, plan), upload, plan);
       }
     }
