@@ -116,29 +116,32 @@ struct Engine::Impl : std::enable_shared_from_this<Engine::Impl> {
     return Own<VariableObj>(result ? result : io, "variable");
   }
 
+  // Describes one item through the data model's operation `op`, named `opName` in errors.
+  template <class Obj, class Iface>
+  Ptr<Obj> DescribeItem(const std::string& name, std::int32_t kind,
+                        host::HRESULT (host::IDDDataModel::*op)(host::KernelPtr, host::ModelPtr,
+                                                                const std::string&, Ptr<Iface>&,
+                                                                Ptr<Iface>*),
+                        const char* opName, const char* what) {
+    auto obj = std::make_shared<Obj>(recorder);
+    obj->ref = MakeRef(name, kind);
+    Ptr<Iface> io = obj, result;
+    Check((component->model().*op)(kernel, model, name, io, &result),
+          std::string(opName) + "(" + name + ")");
+    return Own<Obj>(result ? result : io, what);
+  }
   Ptr<ArrayObj> DescribeArray(const std::string& name) {
-    auto obj = std::make_shared<ArrayObj>(recorder);
-    obj->ref = MakeRef(name, host::kArrayKind);
-    Ptr<host::ArrayItem> io = obj, result;
-    Check(component->model().ComputeArrayAttrs(kernel, model, name, io, &result),
-          "ComputeArrayAttrs(" + name + ")");
-    return Own<ArrayObj>(result ? result : io, "array");
+    return DescribeItem<ArrayObj>(name, host::kArrayKind, &host::IDDDataModel::ComputeArrayAttrs,
+                                  "ComputeArrayAttrs", "array");
   }
   Ptr<CollectionObj> DescribeCollection(const std::string& name) {
-    auto obj = std::make_shared<CollectionObj>(recorder);
-    obj->ref = MakeRef(name, host::kCollectionKind);
-    Ptr<host::CollectionItem> io = obj, result;
-    Check(component->model().ComputeCollectionAttrs(kernel, model, name, io, &result),
-          "ComputeCollectionAttrs(" + name + ")");
-    return Own<CollectionObj>(result ? result : io, "collection");
+    return DescribeItem<CollectionObj>(name, host::kCollectionKind,
+                                       &host::IDDDataModel::ComputeCollectionAttrs,
+                                       "ComputeCollectionAttrs", "collection");
   }
   Ptr<CommandObj> DescribeCommand(const std::string& name) {
-    auto obj = std::make_shared<CommandObj>(recorder);
-    obj->ref = MakeRef(name, host::kCommandKind);
-    Ptr<host::Command> io = obj, result;
-    Check(component->model().ComputeCmdAttrs(kernel, model, name, io, &result),
-          "ComputeCmdAttrs(" + name + ")");
-    return Own<CommandObj>(result ? result : io, "command");
+    return DescribeItem<CommandObj>(name, host::kCommandKind, &host::IDDDataModel::ComputeCmdAttrs,
+                                    "ComputeCmdAttrs", "command");
   }
 
   // Arrays and collections carry no conditions: their descriptions are computed once.
@@ -651,22 +654,13 @@ Ptr<CommandObj> Engine::DescribeCommand(const std::string& name) {
   return impl_->DescribeCommand(name);
 }
 Ptr<MenuObj> Engine::DescribeMenu(const std::string& name) {
-  auto obj = std::make_shared<MenuObj>(impl_->recorder);
-  obj->ref = impl_->MakeRef(name, host::kMenuKind);
-  Ptr<host::Menu> io = obj, result;
-  impl_->Check(
-      impl_->component->model().ComputeMenuAttrs(impl_->kernel, impl_->model, name, io, &result),
-      "ComputeMenuAttrs(" + name + ")");
-  return Own<MenuObj>(result ? result : io, "menu");
+  return impl_->DescribeItem<MenuObj>(name, host::kMenuKind, &host::IDDDataModel::ComputeMenuAttrs,
+                                      "ComputeMenuAttrs", "menu");
 }
 Ptr<MethodItemObj> Engine::DescribeMethod(const std::string& name) {
-  auto obj = std::make_shared<MethodItemObj>(impl_->recorder);
-  obj->ref = impl_->MakeRef(name, host::kMethodKind);
-  Ptr<host::MethodItem> io = obj, result;
-  impl_->Check(
-      impl_->component->model().ComputeMethodAttrs(impl_->kernel, impl_->model, name, io, &result),
-      "ComputeMethodAttrs(" + name + ")");
-  return Own<MethodItemObj>(result ? result : io, "method");
+  return impl_->DescribeItem<MethodItemObj>(name, host::kMethodKind,
+                                            &host::IDDDataModel::ComputeMethodAttrs,
+                                            "ComputeMethodAttrs", "method");
 }
 bool Engine::MethodValidity(const std::string& name) {
   auto obj = std::make_shared<MethodItemObj>(impl_->recorder);
@@ -679,13 +673,9 @@ bool Engine::MethodValidity(const std::string& name) {
   return valid != 0;
 }
 Ptr<RelationObj> Engine::DescribeRelation(const std::string& name) {
-  auto obj = std::make_shared<RelationObj>(impl_->recorder);
-  obj->ref = impl_->MakeRef(name, host::kRelationKind);
-  Ptr<host::Relation> io = obj, result;
-  impl_->Check(impl_->component->model().ComputeRefreshSpecifier(impl_->kernel, impl_->model, name,
-                                                                 io, &result),
-               "ComputeRefreshSpecifier(" + name + ")");
-  return Own<RelationObj>(result ? result : io, "relation");
+  return impl_->DescribeItem<RelationObj>(name, host::kRelationKind,
+                                          &host::IDDDataModel::ComputeRefreshSpecifier,
+                                          "ComputeRefreshSpecifier", "relation");
 }
 Ptr<ArrayObj> Engine::DescribeArray(const std::string& name) { return impl_->DescribeArray(name); }
 Ptr<CollectionObj> Engine::DescribeCollection(const std::string& name) {
