@@ -129,7 +129,7 @@ void ChangeSensortypesOffline(MethodRun& m) {
         m.SetInt("Sensortype_1", replacement);
       }
     };
-    // A 4-wire connection is left for a resistance transmitter; otherwise it becomes 3-wire.
+    // Outside the millivolt input, a 4-wire connection on sensor 1 becomes 3-wire.
     auto noFourWire = [&] {
       if (m.GetInt("Sensor_Connection_0") == 2) m.SetInt("Sensor_Connection_0", 1);
     };
