@@ -52,9 +52,7 @@ TEST_F(MethodTest, OfflineEditOfSensortype0RunsItsFiveMethodsAndChangesTheDescri
 
   // 1. What the engine shows before the edit.
   auto before = engine_->DescribeVariable("Sensortype_0");
-  if (!before->postEdit || before->postEdit->empty()) {
-    GTEST_SKIP() << "the variable catalogue does not describe Sensortype_0 yet";
-  }
+  ASSERT_TRUE(before->postEdit);
   EXPECT_EQ(*before->postEdit, kSensortype0Actions);
   EXPECT_TRUE(before->writable);
   const auto offered = EnumValues(before);
