@@ -5,7 +5,7 @@ namespace sensortest {
 namespace {
 
 struct ConnectionCase {
-  std::int32_t sensortype1;
+  double sensortype1;  // compared as a number: fractions and huge values are in no group
   std::int32_t functionMode;
   bool fourWire;
 };
@@ -14,7 +14,7 @@ class Connection0 : public SensorTest, public ::testing::WithParamInterface<Conn
 
 TEST_P(Connection0, FourWireUnlessDualInputWithResistanceSensor2) {
   const auto& c = GetParam();
-  Set({{"Sensortype_1", I(c.sensortype1)}, {"Function_Mode", I(c.functionMode)}});
+  Set({{"Sensortype_1", Variant(c.sensortype1)}, {"Function_Mode", I(c.functionMode)}});
   const std::vector<std::int32_t> expected =
       c.fourWire ? std::vector<std::int32_t>{0, 1, 2} : std::vector<std::int32_t>{0, 1};
   EXPECT_EQ(Items("Sensor_Connection_0"), expected);
@@ -36,7 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
         // not resistance types (range ends and the others)
         ConnectionCase{137, 1, true}, ConnectionCase{129, 1, true}, ConnectionCase{11, 1, true},
         ConnectionCase{82, 1, true}, ConnectionCase{245, 1, true}, ConnectionCase{239, 1, true},
-        ConnectionCase{272, 1, true}, ConnectionCase{0, 1, true}));
+        ConnectionCase{272, 1, true}, ConnectionCase{0, 1, true},
+        // values that are no type code at all select the last branch, not an error
+        ConnectionCase{81.5, 1, true}, ConnectionCase{11.5, 1, true},
+        ConnectionCase{1e300, 1, true}, ConnectionCase{-12, 1, true}));
 
 TEST_F(SensorTest, ConnectionTextsAndTheFixedListOfSensor2) {
   Set({{"Sensortype_1", I(137)}});

@@ -10,8 +10,8 @@ const Units kTemperatureUnits{32, 33, 34, 35};
 
 struct SensorUnitCase {
   std::int32_t pvMode;
-  std::int32_t type0;
-  std::int32_t type1;
+  double type0;  // compared as a number: fractions and huge values are in no group
+  double type1;
   bool unit0Editable;
   Units unit0Items;
   bool unit1Editable;
@@ -22,7 +22,9 @@ class SensorUnits : public SensorTest, public ::testing::WithParamInterface<Sens
 
 TEST_P(SensorUnits, EditableAndFilledOnlyForTheSensorOutsideThePv) {
   const auto& c = GetParam();
-  Set({{"PV_Mode", I(c.pvMode)}, {"Sensortype_0", I(c.type0)}, {"Sensortype_1", I(c.type1)}});
+  Set({{"PV_Mode", I(c.pvMode)},
+       {"Sensortype_0", Variant(c.type0)},
+       {"Sensortype_1", Variant(c.type1)}});
   EXPECT_EQ(Writable("unit_0"), c.unit0Editable);
   EXPECT_EQ(Items("unit_0"), c.unit0Items);
   EXPECT_EQ(Writable("Unit_1"), c.unit1Editable);
@@ -38,11 +40,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, SensorUnits,
                              SensorUnitCase{0, 12, 2, false, {}, true, {37}},
                              SensorUnitCase{0, 129, 137, false, {}, true, kTemperatureUnits},
                              SensorUnitCase{0, 12, 272, false, {}, true, kTemperatureUnits},
+                             // a value that is no type code counts as "every other type"
+                             SensorUnitCase{0, 12, 129.5, false, {}, true, kTemperatureUnits},
+                             SensorUnitCase{0, 12, 1e300, false, {}, true, kTemperatureUnits},
                              // PV = SV2: the mirror image
                              SensorUnitCase{32, 12, 12, true, kTemperatureUnits, false, {}},
                              SensorUnitCase{32, 129, 12, true, {36}, false, {}},
                              SensorUnitCase{32, 2, 12, true, {37}, false, {}},
                              SensorUnitCase{32, 240, 129, true, kTemperatureUnits, false, {}},
+                             SensorUnitCase{32, 2.5, 12, true, kTemperatureUnits, false, {}},
                              // both sensors in the PV: neither
                              SensorUnitCase{4, 12, 12, false, {}, false, {}},
                              SensorUnitCase{64, 129, 1, false, {}, false, {}}));
