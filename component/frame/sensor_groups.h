@@ -2,6 +2,7 @@
 // inputs test. Each group is written once here and called by name.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace ktr {
@@ -17,6 +18,15 @@ inline constexpr std::int32_t kUnitOhm = 37;
 // degC, degF, degR or Kelvin.
 constexpr bool IsTemperatureUnit(std::int64_t unit) {
   return unit >= kUnitDegC && unit <= kUnitKelvin;
+}
+
+// A sensor-type value as the rules test it: compared as a number, so a fraction or a value
+// beyond every code (or NaN) belongs to no group and selects a rule's last branch instead of
+// being cut to a neighbouring code or failing the description.
+inline constexpr std::int64_t kNoTypeCode = -1;
+inline std::int64_t SensorTypeCode(double value) {
+  if (!(std::fabs(value) < 1e9) || value != std::trunc(value)) return kNoTypeCode;
+  return static_cast<std::int64_t>(value);
 }
 
 // Sensor-type codes named by the rules.

@@ -51,7 +51,7 @@ bool Is(const Context& ctx) {
 // The sensor type held by the variable belongs to the group.
 template <const char* kName, bool (*kInGroup)(std::int64_t)>
 bool TypeIn(const Context& ctx) {
-  return kInGroup(ReadValue(ctx, kName).AsInt64());
+  return kInGroup(SensorTypeCode(ReadValue(ctx, kName).AsDouble()));
 }
 
 template <Rule... kTerms>

@@ -2,7 +2,6 @@
 // per sensor input the type, connection, unit, range limits, cold junction and two-wire
 // compensation. Which types, connections and units are offered follows the live configuration.
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -16,14 +15,8 @@ namespace {
 
 // ---------------------------------------------------------------- sensor types
 
-// A sensor-type value as the rules test it: compared as a number, so a fraction or a value
-// beyond every code (or NaN) belongs to no group and selects the rule's last
-// branch instead of being cut to a neighbouring code or failing the description.
-constexpr std::int64_t kNoTypeCode = -1;
-std::int64_t SensorTypeCode(const Context& ctx, std::string_view variable) {
-  const double value = ReadValue(ctx, variable).AsDouble();
-  if (!(std::fabs(value) < 1e9) || value != std::trunc(value)) return kNoTypeCode;
-  return static_cast<std::int64_t>(value);
+std::int64_t SensorTypeOf(const Context& ctx, std::string_view variable) {
+  return SensorTypeCode(ReadValue(ctx, variable).AsDouble());
 }
 
 struct SensorTypeText {
@@ -148,7 +141,7 @@ constexpr EnumRow kTwoOrThreeWire[] = {kTwoWire, kThreeWire};
 
 // Sensor 1 may be wired in 4-wire unless a resistance sensor 2 is measured as well.
 void SensorConnection0Items(const Context& ctx, EnumSink& out) {
-  const bool sensor2Resistance = IsResistanceWiredType(SensorTypeCode(ctx, "Sensortype_1"));
+  const bool sensor2Resistance = IsResistanceWiredType(SensorTypeOf(ctx, "Sensortype_1"));
   out.Add(kTwoOrThreeWire);
   if (sensor2Resistance && ValueIs(ctx, "Function_Mode", 1)) return;
   out.Add(kFourWire);
@@ -172,7 +165,7 @@ bool SensorUnitWritable(const Context& ctx) {
 template <std::int32_t kOwnMode, const char* kTypeVariable>
 void SensorUnitItems(const Context& ctx, EnumSink& out) {
   if (!ValueIs(ctx, "PV_Mode", kOwnMode)) return;
-  const std::int64_t type = SensorTypeCode(ctx, kTypeVariable);
+  const std::int64_t type = SensorTypeOf(ctx, kTypeVariable);
   if (IsMillivoltType(type)) {
     out.Add(kMillivoltUnitItem);
   } else if (IsOhmType(type)) {

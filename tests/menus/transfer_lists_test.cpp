@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -273,6 +274,18 @@ TEST_F(DownloadList, TemperatureGroupBoundaries) {
     Set("Sensortype_0", type);
     EXPECT_EQ(Has("download_variables", "unit_0"), temperature) << type;
   }
+}
+
+// A sensor type that is no whole code (a fraction, NaN, beyond every code) belongs to no group:
+// the list is still built and the unit, which needs a temperature type, is left out.
+TEST_F(DownloadList, ASensorTypeThatIsNoCodeBelongsToNoGroup) {
+  Set("PV_Mode", 32);
+  for (double type : {81.5, 130.5, 12.25, std::nan(""), 1e300, -1e300}) {
+    E().SetValue("Sensortype_0", host::Variant(type));
+    EXPECT_FALSE(Has("download_variables", "unit_0")) << type;
+  }
+  Set("Sensortype_0", 81);
+  EXPECT_TRUE(Has("download_variables", "unit_0"));
 }
 
 TEST_F(DownloadList, PvModeIsTestedBeforeTheSensorGroup) {
