@@ -228,25 +228,13 @@ class KernelObj : public host::Kernel, public Recorded {
     return e_->GetVariable(Name(ref));
   }
   Ptr<host::ArrayItem> GetArray(Ptr<host::ItemRef> ref) override {
-    Rec("Kernel.GetArray", Arg(ref));
-    Registered(ref, host::kArrayKind, "array");
-    auto a = std::make_shared<ArrayObj>(e_->recorder);
-    a->ref = e_->MakeRef(Name(ref), host::kArrayKind);
-    return a;
+    return Resolve<ArrayObj>("Kernel.GetArray", ref, host::kArrayKind, "array");
   }
   Ptr<host::CollectionItem> GetCollection(Ptr<host::ItemRef> ref) override {
-    Rec("Kernel.GetCollection", Arg(ref));
-    Registered(ref, host::kCollectionKind, "collection");
-    auto c = std::make_shared<CollectionObj>(e_->recorder);
-    c->ref = e_->MakeRef(Name(ref), host::kCollectionKind);
-    return c;
+    return Resolve<CollectionObj>("Kernel.GetCollection", ref, host::kCollectionKind, "collection");
   }
   Ptr<host::MethodItem> GetMethod(Ptr<host::ItemRef> ref) override {
-    Rec("Kernel.GetMethod", Arg(ref));
-    Registered(ref, host::kMethodKind, "method");
-    auto m = std::make_shared<MethodItemObj>(e_->recorder);
-    m->ref = e_->MakeRef(Name(ref), host::kMethodKind);
-    return m;
+    return Resolve<MethodItemObj>("Kernel.GetMethod", ref, host::kMethodKind, "method");
   }
   Ptr<host::ItemEntry> GetElement(Ptr<host::LookupTarget> target, const Variant& index) override {
     Rec("Kernel.GetElement", ArgObject(target.get(), "Target"), Arg(index));
@@ -279,6 +267,16 @@ class KernelObj : public host::Kernel, public Recorded {
   }
 
  private:
+  // A reference to a registered item of the kind, as a fresh object of that kind.
+  template <class Obj>
+  Ptr<Obj> Resolve(const char* operation, const Ptr<host::ItemRef>& ref, std::int32_t kind,
+                   const char* what) {
+    Rec(operation, Arg(ref));
+    Registered(ref, kind, what);
+    auto obj = std::make_shared<Obj>(e_->recorder);
+    obj->ref = e_->MakeRef(Name(ref), kind);
+    return obj;
+  }
   static std::string Name(const Ptr<host::ItemRef>& ref) {
     if (!ref) throw host::HostError(host::kInvalidArgument, "Kernel", "No item reference");
     return ref->Name();
