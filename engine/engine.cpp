@@ -405,7 +405,9 @@ class EnvironmentObj : public host::MethodEnvironment,
   }
   float GetFloat(const std::string& name) override {
     Rec("MethodEnvironment.GetFloat", Arg(name));
-    return static_cast<float>(values_.Get(name).AsDouble());
+    // A stored single-precision value as it is: through a double a HART NaN would come back
+    // quieted, another bit pattern than the one read from the wire.
+    return values_.Get(name).AsFloat();
   }
   VBool SetFloat(const std::string& name, float value) override {
     Rec("MethodEnvironment.SetFloat", Arg(name), Arg(Variant(value)));

@@ -1,6 +1,7 @@
 // The engine's method environment: staged writes, saving, reads of unknown names, statuses.
 #include <gtest/gtest.h>
 
+#include "device/hart_wire.h"
 #include "support/fixture.h"
 
 namespace {
@@ -39,6 +40,9 @@ TEST_F(Environment, ConversionsAndUnknownNames) {
   EXPECT_EQ(env->GetFloat("names_no_variable"), 0.0f);
   env->SetFloat("Bias_0", 1.25f);
   EXPECT_EQ(env->GetFloat("Bias_0"), 1.25f);
+  // the "not available" float read from the wire keeps its pattern through a method
+  E().SetValue("Bias_1", Variant(hart::BitsFloat(hart::kNotANumberBits)));
+  EXPECT_EQ(hart::FloatBits(env->GetFloat("Bias_1")), hart::kNotANumberBits);
   env->SetLong("x", 70000);
   EXPECT_EQ(env->GetLong("x"), 70000);
   EXPECT_EQ(env->GetInt("x"), static_cast<std::int16_t>(70000)) << "16-bit view of a wide value";
