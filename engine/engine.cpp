@@ -240,13 +240,16 @@ class KernelObj : public host::Kernel, public Recorded {
     Rec("Kernel.GetElement", ArgObject(target.get(), "Target"), Arg(index));
     auto t = Target(target);
     if (!index.IsNumeric()) return nullptr;
-    double want = index.AsDouble();
-    if (e_->hiddenElements.count({t->name, static_cast<int>(want)})) return nullptr;
+    // Any number may come in (a fraction, NaN, far beyond every index): it is compared with
+    // the indices as it is, never cut to an integer.
+    const double want = index.AsDouble();
     if (t->kind != host::kArrayKind) return nullptr;
     const auto& array = e_->CachedArray(t->name);
     if (!array.elements) return nullptr;
     for (const auto& el : array.elements->items) {
-      if (static_cast<double>(el->index) == want) return e_->EntryFor(el->ref);
+      if (static_cast<double>(el->index) != want) continue;
+      if (e_->hiddenElements.count({t->name, el->index})) return nullptr;
+      return e_->EntryFor(el->ref);
     }
     return nullptr;
   }

@@ -1,6 +1,8 @@
 // Entries, element and member lookups as the component uses them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/fixture.h"
 
 namespace {
@@ -52,9 +54,10 @@ TEST_F(Lookup, ElementIndexIsComparedAsANumber) {
     ASSERT_NE(el, nullptr);
     EXPECT_EQ(el->Ref()->Name(), "Value_0");
   }
-  EXPECT_EQ(k->GetElement(entry->IndexTarget(), Variant(3.5)), nullptr);
-  EXPECT_EQ(k->GetElement(entry->IndexTarget(), Variant("3")), nullptr);
-  EXPECT_EQ(k->GetElement(entry->IndexTarget(), Variant(std::int16_t{8})), nullptr);
+  for (Variant index : {Variant(3.5), Variant("3"), Variant(std::int16_t{8}), Variant(std::nan("")),
+                        Variant(1e12), Variant(-1e300)}) {
+    EXPECT_EQ(k->GetElement(entry->IndexTarget(), index), nullptr) << engine::FormatVariant(index);
+  }
 }
 
 }  // namespace
