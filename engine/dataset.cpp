@@ -16,6 +16,8 @@
 #include <set>
 #include <sstream>
 
+#include "device/hart_wire.h"
+
 namespace engine {
 
 using Json = nlohmann::ordered_json;
@@ -118,7 +120,9 @@ std::optional<Variant> IntegerValue(const Json& j, int bytes, bool isSigned, std
 std::optional<Variant> FloatValue(const Json& j, std::string* why) {
   if (j.is_string()) {
     const auto& s = j.get_ref<const std::string&>();
-    if (s == "NaN") return Variant(std::numeric_limits<float>::quiet_NaN());
+    // HART's "not a number / not available" pattern, so a value saved from the wire goes back
+    // on it as it came
+    if (s == "NaN") return Variant(hart::BitsFloat(hart::kNotANumberBits));
     if (s == "Infinity") return Variant(std::numeric_limits<float>::infinity());
     if (s == "-Infinity") return Variant(-std::numeric_limits<float>::infinity());
     *why = "expects a number, not a text";

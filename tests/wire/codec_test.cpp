@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "device/ktr520.h"
 #include "device/parameters.h"
+#include "engine/dataset.h"
 #include "link/frame_link.h"
 #include "link/hart_ip.h"
 #include "support/fixture.h"
@@ -458,6 +460,15 @@ TEST_F(Codec, WireFloatsKeepTheirBitPattern) {
   E().SetValue("SV1_Coeff_x2", Variant(1.0f));
   ASSERT_EQ(SendIndexed("read_unit_parameter", "variable_array_index_read", 58), 0);
   EXPECT_EQ(hart::FloatBits(E().GetValue("SV1_Coeff_x2").AsFloat()), hart::kNotANumberBits);
+  // kept in a data set file and loaded again, it goes back on the wire as it came
+  const std::string file = ::testing::TempDir() + "/codec_nan_dataset.json";
+  engine::SaveDataSet(E(), file);
+  engine::LoadDataSet(E(), file);
+  std::remove(file.c_str());
+  device_->SetNumber("SV1_Coeff_x2", 1.0);
+  ASSERT_EQ(SendIndexed("write_unit_parameter", "variable_array_index_write", 58), 0)
+      << link_->LastError();
+  EXPECT_EQ(device_->Raw("SV1_Coeff_x2"), (Bytes{0x7F, 0xA0, 0x00, 0x00}));
   // a NaN that is not a single-precision value goes out as the HART pattern
   E().SetValue("SV1_Coeff_x3", Variant(std::nan("")));
   ASSERT_EQ(SendIndexed("write_unit_parameter", "variable_array_index_write", 59), 0);
