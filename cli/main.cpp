@@ -337,7 +337,8 @@ int PutCommand(const std::string& library, const std::string& file,
 }
 
 int SetCommand(const std::string& library, const std::string& file,
-               const std::vector<std::string>& assignments, const std::string& address, bool json) {
+               const std::vector<std::string>& assignments, const std::string& address,
+               const engine::HartLinkOptions& link, bool json) {
   Host h = Open(library);
   auto& e = *h.engine;
   engine::LoadDataSet(e, file);
@@ -356,7 +357,7 @@ int SetCommand(const std::string& library, const std::string& file,
     hartdd::Connection connection(address);
     std::string refused;
     {
-      engine::Transfer transfer(e, connection.frames());
+      engine::Transfer transfer(e, connection.frames(), link);
       for (const auto& text : assignments) {
         try {
           auto [name, value] = engine::SplitAssignment(text);
@@ -432,7 +433,7 @@ engine::ProgressFunction Progress() {
 }
 
 int TransferCommand(const std::string& library, const std::string& file, const std::string& address,
-                    bool upload, bool json) {
+                    const engine::HartLinkOptions& link, bool upload, bool json) {
   Host h = Open(library);
   auto& e = *h.engine;
   if (!upload || std::filesystem::exists(file)) {
@@ -444,7 +445,7 @@ int TransferCommand(const std::string& library, const std::string& file, const s
   hartdd::Connection connection(address);
   engine::TransferSummary s;
   {
-    engine::Transfer transfer(e, connection.frames());
+    engine::Transfer transfer(e, connection.frames(), link);
     s = upload ? transfer.Upload(json ? engine::ProgressFunction{} : Progress())
                : transfer.Download(json ? engine::ProgressFunction{} : Progress());
   }
@@ -484,7 +485,7 @@ int TransferCommand(const std::string& library, const std::string& file, const s
 }
 
 int RunCommand(const std::string& library, const std::string& method, const std::string& file,
-               const std::string& address, bool json) {
+               const std::string& address, const engine::HartLinkOptions& link, bool json) {
   Host h = Open(library);
   auto& e = *h.engine;
   bool isMethod = false;
@@ -501,7 +502,7 @@ int RunCommand(const std::string& library, const std::string& method, const std:
   } else {
     hartdd::Connection connection(address);
     {
-      engine::Transfer transfer(e, connection.frames());
+      engine::Transfer transfer(e, connection.frames(), link);
       run = transfer.RunOnline(method, &error);
     }
     connection.Keep();
@@ -693,11 +694,19 @@ int main(int argc, char** argv) {
                   "(tag='\"TT-101\"'), dates as '\"YYYY-MM-DD\"'")
       ->required();
   set->add_flag("--json", json, "print {\"changed\": {NAME: [old, new], ...}}");
+  int pollingAddress = 0;
+  auto addPollingAddress = [&](CLI::App* sub) {
+    sub->add_option("--polling-address", pollingAddress,
+                    "N: the transmitter's polling address, where command 0 looks for it "
+                    "(0 to 63, default 0; a download that writes polling_address changes it)")
+        ->check(CLI::Range(0, 63));
+  };
   std::string setAddress;
   set->add_option("--device", setAddress,
                   "edit online instead: each value, checked against the online description, is "
                   "written to the device at ADDR (sim, sim:STATEFILE or hart-ip://HOST:PORT), "
                   "then the variable and those its refresh relations name are read back");
+  addPollingAddress(set);
 
   std::string address;
   auto addDevice = [&](CLI::App* sub, bool required) {
@@ -706,6 +715,7 @@ int main(int argc, char** argv) {
                               "(its state kept in STATEFILE between runs) or "
                               "hart-ip://HOST:PORT");
     if (required) o->required();
+    addPollingAddress(sub);
   };
   auto* upload = app.add_subcommand(
       "upload",
@@ -772,11 +782,13 @@ int main(int argc, char** argv) {
     if (tree->parsed()) return TreeCommand(library, t);
     if (put->parsed()) return PutCommand(library, file, assignments, json);
     if (get->parsed()) return GetCommand(library, file, names, json);
-    if (set->parsed()) return SetCommand(library, file, assignments, setAddress, json);
+    engine::HartLinkOptions link;
+    link.pollingAddress = static_cast<std::uint8_t>(pollingAddress);
+    if (set->parsed()) return SetCommand(library, file, assignments, setAddress, link, json);
     if (create->parsed()) return NewCommand(library, file, force);
-    if (upload->parsed()) return TransferCommand(library, file, address, true, json);
-    if (download->parsed()) return TransferCommand(library, file, address, false, json);
-    if (run->parsed()) return RunCommand(library, method, file, address, json);
+    if (upload->parsed()) return TransferCommand(library, file, address, link, true, json);
+    if (download->parsed()) return TransferCommand(library, file, address, link, false, json);
+    if (run->parsed()) return RunCommand(library, method, file, address, link, json);
     if (device->parsed()) return DeviceCommand(listen, stateFile);
   } catch (const UsageError& e) {
     std::cerr << "hartdd: " << e.what() << "\n";

@@ -123,6 +123,29 @@ TEST_F(Transfer, WriteProtectedTransmitterRefusesTheDownload) {
   EXPECT_TRUE(transmitter->WriteProtected());
 }
 
+// A transmitter in multidrop at polling address 5 answers command 0 only there: hartdd finds it
+// when told the address, and says that nothing answered otherwise.
+TEST_F(Transfer, PollingAddressFindsAMultidropTransmitter) {
+  const std::string state = State([](device::Ktr520& t) { t.SetNumber("polling_address", 5); });
+  DeviceServer server(state);
+  const std::string lost = Path("lost.json");
+  auto silent = Run({"upload", lost, "--device", server.address()});
+  EXPECT_EQ(silent.code, 1);
+  EXPECT_NE(silent.err.find("command 0"), std::string::npos) << silent.err;
+  EXPECT_FALSE(std::filesystem::exists(lost));
+
+  const std::string file = Path("found.json");
+  Ok({"upload", file, "--device", server.address(), "--polling-address", "5"});
+  Json values = OkJson({"get", file, "polling_address", "tag", "--json"});
+  EXPECT_EQ(values["polling_address"], 5);
+
+  for (const char* bad : {"64", "-1", "five"}) {
+    auto r = Run({"upload", file, "--device", server.address(), "--polling-address", bad});
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_NE(r.err.find("--polling-address"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(Transfer, WrongDeviceTypeStopsUploadAndDownload) {
   const std::string file = Unlocked();
   Ok({"set", file, "Out_Damping=3.5"});
