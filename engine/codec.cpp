@@ -9,16 +9,6 @@ namespace {
 
 using hart::Bytes;
 
-enum TypeCode : std::int32_t {
-  kFloat = 0,
-  kSigned = 2,
-  kUnsigned = 3,
-  kEnumerated = 4,
-  kBitEnumerated = 5,
-  kPackedAscii = 8,
-  kDate = 11,
-};
-
 // Response code types of a command description.
 constexpr std::int32_t kSuccessType = 0;
 constexpr std::int32_t kWarningType = 2;
@@ -228,18 +218,12 @@ HartDeviceLink::HartDeviceLink(Engine& engine, std::shared_ptr<hartlink::FrameLi
 FieldType HartDeviceLink::TypeOf(const std::string& variable) {
   if (auto it = types_.find(variable); it != types_.end()) return it->second;
   // The codec's own look-ups are engine work, not calls the component asked for.
-  Recorder& rec = engine_.Recording();
-  const bool wasOn = rec.on;
-  rec.on = false;
   Ptr<VariableObj> v;
-  try {
+  {
+    QuietRecording quiet(engine_.Recording());
     v = engine_.DescribeVariableType(variable);
     if (!v->typeInfo || !v->typeInfo->typeCode) v = engine_.DescribeVariable(variable);
-  } catch (...) {
-    rec.on = wasOn;
-    throw;
   }
-  rec.on = wasOn;
   if (!v->typeInfo || !v->typeInfo->typeCode) throw CodecError(variable + " has no type");
   FieldType t;
   t.code = *v->typeInfo->typeCode;

@@ -31,15 +31,6 @@ std::string KernelText(host::IKernelInformation& info,
   return s;
 }
 
-// Type codes of variable descriptions.
-constexpr std::int32_t kFloat = 0;
-constexpr std::int32_t kSigned = 2;
-constexpr std::int32_t kUnsigned = 3;
-constexpr std::int32_t kEnumerated = 4;
-constexpr std::int32_t kBitEnumerated = 5;
-constexpr std::int32_t kPackedAscii = 8;
-constexpr std::int32_t kDate = 11;
-
 std::string DateText(const host::Date& d) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", 1900 + d.yearSince1900, d.month, d.day);

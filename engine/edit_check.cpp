@@ -11,13 +11,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr std::int32_t kFloat = 0;
-constexpr std::int32_t kSigned = 2;
-constexpr std::int32_t kUnsigned = 3;
-constexpr std::int32_t kEnumerated = 4;
-constexpr std::int32_t kBitEnumerated = 5;
-constexpr std::int32_t kPackedAscii = 8;
-
 std::string Shown(const Json& j) { return j.dump(); }
 
 std::string Number(double d) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "engine/functions.h"
 
@@ -76,12 +77,7 @@ struct Engine::Impl : std::enable_shared_from_this<Engine::Impl> {
   // Runs f with recording paused (engine work the component did not ask for).
   template <class F>
   auto Quietly(F&& f) {
-    struct Restore {
-      Recorder& r;
-      bool was;
-      ~Restore() { r.on = was; }
-    } restore{*recorder, recorder->on};
-    recorder->on = false;
+    QuietRecording quiet(*recorder);
     return f();
   }
 
@@ -581,8 +577,8 @@ RunRecord Engine::Impl::Run(const std::string& name, bool inAbort) {
   Check(component->model().ExecuteMethodBody(kernel, model, name, entry, abort),
         "ExecuteMethodBody(" + name + ")");
   // What the run did not save is discarded with it; the record tells what that was.
-  run->record.unsaved = run->staged;
-  return run->record;
+  run->record.unsaved = std::move(run->staged);
+  return std::move(run->record);
 }
 
 int ScriptedDevice::Transact(const CommandObj& command, ValueAccess& values) {

@@ -13,22 +13,6 @@ constexpr const char* kReadIndex = "variable_array_index_read";
 constexpr const char* kReadCommand = "read_unit_parameter";
 constexpr const char* kOfflineChannels = "QZVsingleStorage__Channels_LOCAL";
 
-// Descriptions the function asks for are the engine's own business, not steps of the
-// method: they stay out of the recording.
-class Quietly {
- public:
-  explicit Quietly(Recorder& recorder) : recorder_(recorder), was_(recorder.on) {
-    recorder_.on = false;
-  }
-  ~Quietly() { recorder_.on = was_; }
-  Quietly(const Quietly&) = delete;
-  Quietly& operator=(const Quietly&) = delete;
-
- private:
-  Recorder& recorder_;
-  bool was_;
-};
-
 // The run's values, with the reply's value of one variable landing in another.
 class Redirected : public ValueAccess {
  public:
@@ -47,7 +31,7 @@ class Redirected : public ValueAccess {
 
 // The parameter index under which the device reads a variable.
 std::optional<std::int32_t> ReadIndexOf(Engine& engine, const std::string& variable) {
-  Quietly quiet(engine.Recording());
+  QuietRecording quiet(engine.Recording());  // not a step of the method
   auto array = engine.DescribeArray(kReadArray);
   if (!array || !array->elements) return std::nullopt;
   for (const auto& element : array->elements->items) {
@@ -68,7 +52,7 @@ Variant ReadDeviceParameter(Engine& engine, ValueAccess& values, const Variant& 
   values.Set(kReadIndex, Variant(static_cast<std::int16_t>(*index)));
   Ptr<CommandObj> command;
   {
-    Quietly quiet(engine.Recording());
+    QuietRecording quiet(engine.Recording());  // not a step of the method
     command = engine.DescribeCommand(kReadCommand);
   }
   Redirected into(values, variable, kOfflineChannels);

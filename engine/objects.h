@@ -43,6 +43,22 @@ class Recorder {
 };
 using RecorderPtr = std::shared_ptr<Recorder>;
 
+// Recording paused for the life of the object: the engine's own work (descriptions it asks
+// for itself) stays out of the log of the component's calls.
+class QuietRecording {
+ public:
+  explicit QuietRecording(Recorder& recorder) : recorder_(recorder), was_(recorder.on) {
+    recorder_.on = false;
+  }
+  ~QuietRecording() { recorder_.on = was_; }
+  QuietRecording(const QuietRecording&) = delete;
+  QuietRecording& operator=(const QuietRecording&) = delete;
+
+ private:
+  Recorder& recorder_;
+  bool was_;
+};
+
 // Arguments of a log line. Each keeps a view of its value and is written out only when the
 // line is, so an operation formats nothing while recording is off.
 struct TextArg {
@@ -271,6 +287,17 @@ class BitEnumItemObj : public host::BitEnumItem, public Recorded {
     Rec("BitEnumItem.StatusInfo");
     return statusInfo;
   }
+};
+
+// Type codes of variable descriptions (TypeInfo.SetTypeCode).
+enum TypeCode : std::int32_t {
+  kFloat = 0,
+  kSigned = 2,
+  kUnsigned = 3,
+  kEnumerated = 4,
+  kBitEnumerated = 5,
+  kPackedAscii = 8,
+  kDate = 11,
 };
 
 class TypeInfoObj : public host::TypeInfo, public Recorded {

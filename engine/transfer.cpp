@@ -190,8 +190,7 @@ struct Transfer::Impl {
     planned = true;
     auto& diagnostics = engine.Diagnostics();
     const std::size_t keep = diagnostics.size();
-    const bool recording = engine.Recording().on;
-    engine.Recording().on = false;
+    QuietRecording quiet(engine.Recording());
     std::vector<std::pair<std::int32_t, std::string>> elements;
     for (const auto& item : engine.Items()) {
       if (item.kind != host::kArrayKind) continue;
@@ -239,7 +238,6 @@ struct Transfer::Impl {
       if (!carried.empty()) (read ? reads : writes).push_back({Carrier{name, "", 0}, carried});
     }
     diagnostics.resize(keep);
-    engine.Recording().on = recording;
   }
 
   // The transactions that carry every wanted variable any of them carries, few of them: each
