@@ -48,20 +48,24 @@ void Describe(benchmark::State& state) {
   state.counters["descriptions"] = static_cast<double>(positions.size() * reps);
 }
 
-void ReplayBench(benchmark::State& state) {
+// The tapes of the items of `kind` (-1: all) run by `pass`, timed over the pass alone.
+template <class Pass>
+void Replayed(benchmark::State& state, std::int64_t kind, Pass pass) {
   auto& w = TheWorld();
-  const auto positions = PositionsFor(state.range(0));
+  const auto positions = PositionsFor(kind);
   const int reps = RepsFor(positions.size());
   Slots slots;
   for (auto _ : state) {
     auto roots = FreshObjects(w, positions, reps);
     const auto t0 = NowNs();
-    ReplayPass(w, positions, reps, roots, slots);
+    pass(w, positions, reps, roots, slots);
     const auto t1 = NowNs();
     state.SetIterationTime(static_cast<double>(t1 - t0) * 1e-9);
   }
   state.counters["descriptions"] = static_cast<double>(positions.size() * reps);
 }
+
+void ReplayBench(benchmark::State& state) { Replayed(state, state.range(0), ReplayPass); }
 
 void NullBench(benchmark::State& state) {
   auto& w = TheWorld();
@@ -78,20 +82,7 @@ void NullBench(benchmark::State& state) {
 }
 
 // The replay loop itself: the tapes of a full refresh with every call doing nothing.
-void ReplayLoop(benchmark::State& state) {
-  auto& w = TheWorld();
-  const auto positions = PositionsFor(-1);
-  const int reps = RepsFor(positions.size());
-  Slots slots;
-  for (auto _ : state) {
-    auto roots = FreshObjects(w, positions, reps);
-    const auto t0 = NowNs();
-    LoopPass(w, positions, reps, roots, slots);
-    const auto t1 = NowNs();
-    state.SetIterationTime(static_cast<double>(t1 - t0) * 1e-9);
-  }
-  state.counters["descriptions"] = static_cast<double>(positions.size() * reps);
-}
+void ReplayLoop(benchmark::State& state) { Replayed(state, -1, LoopPass); }
 
 void Startup(benchmark::State& state) {
   const std::string path = engine::Component::DefaultPath();

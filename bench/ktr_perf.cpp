@@ -104,18 +104,6 @@ int Callgrind() {
   return 0;
 }
 
-// The reference engine as it is (no captures, no resident code tables), with the data set.
-World Plain() {
-  World w;
-  w.engine = LoadEngine();
-  LoadDataSet(*w.engine);
-  w.dm = &w.engine->component().model();
-  w.kernel = w.engine->KernelObject();
-  w.model = w.engine->ModelObject();
-  w.items = ItemsOf(*w.engine, -1);
-  return w;
-}
-
 void FullRefresh(World& w, const std::vector<std::size_t>& all) {
   auto roots = FreshObjects(w, all, 1);
   if (ComponentPass(w, all, 1, roots) != 0) {
@@ -135,7 +123,7 @@ int MemoryRun(long n) {
   }
   const Memory start = MemoryNow();
   const Live startLive = LiveNow();
-  World w = Plain();
+  World w = PlainWorld();
   const Memory loaded = MemoryNow();
   const Live loadedLive = LiveNow();
   const auto all = Positions(w, -1);
@@ -175,7 +163,7 @@ int MemoryRun(long n) {
 }
 
 int RefreshRun(long n) {
-  World w = Plain();
+  World w = PlainWorld();
   const auto all = Positions(w, -1);
   for (long i = 0; i < n; ++i) FullRefresh(w, all);
   std::printf("%ld full refreshes of %zu items\n", n, w.items.size());

@@ -5,9 +5,7 @@
 
 namespace ktrbench {
 
-namespace {
-
-World Build() {
+World PlainWorld() {
   World w;
   w.engine = LoadEngine();
   LoadDataSet(*w.engine);
@@ -15,6 +13,13 @@ World Build() {
   w.kernel = w.engine->KernelObject();
   w.model = w.engine->ModelObject();
   w.items = ItemsOf(*w.engine, -1);
+  return w;
+}
+
+namespace {
+
+World Build() {
+  World w = PlainWorld();
   auto all = Positions(w, -1);
 
   // A first refresh fills what the engine computes once (array and collection lookups).

@@ -34,6 +34,9 @@ struct World {
   std::vector<std::string> diagnostics;     // reported by the component during a refresh
 };
 
+// The reference engine as it is, with its data set and its items; nothing captured.
+World PlainWorld();
+
 // Built on first use. Raises on any failure of the set-up.
 World& TheWorld();
 
