@@ -1,9 +1,5 @@
 #include "engine/dataset.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
@@ -17,6 +13,7 @@
 #include <sstream>
 
 #include "device/hart_wire.h"
+#include "host/atomic_file.h"
 
 namespace engine {
 
@@ -422,60 +419,8 @@ void LoadDataSet(Engine& engine, const std::string& path) {
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& content) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    throw DataSetError(path + ": cannot create a temporary file in " + folder.string() + ": " +
-                       std::strerror(errno));
-  }
-  const std::string temp = name.data();
-  auto fail = [&](const std::string& what) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw DataSetError(path + ": " + what + ": " + std::strerror(err));
-  };
-  // Keep the permissions of the file being replaced; a new file gets the usual ones.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    ::fchmod(fd, st.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("cannot write");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) fail("cannot flush");
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    throw DataSetError(path + ": cannot close: " + std::strerror(err));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    throw DataSetError(path + ": cannot replace: " + std::strerror(err));
-  }
-  // The rename itself reaches the disk with the folder.
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  std::string why;
+  if (!host::WriteFileAtomically(path, content, &why)) throw DataSetError(path + ": " + why);
 }
 
 void SaveDataSet(Engine& engine, const std::string& path) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "host/atomic_file.h"
+
 namespace host::registry {
 
 struct Entry {
@@ -110,32 +112,10 @@ inline bool MakeParents(const std::string& path) {
 }
 
 inline bool WriteAtomically(const std::string& path, const std::string& text, std::string* error) {
-  std::string tmp = path + ".XXXXXX";
-  std::vector<char> buf(tmp.begin(), tmp.end());
-  buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
-  if (fd < 0) {
-    if (error) *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(buf.data(), path.c_str()) != 0) {
-    if (error) *error = path + ": " + std::strerror(errno);
-    ::unlink(buf.data());
-    return false;
-  }
-  return true;
+  std::string why;
+  if (WriteFileAtomically(path, text, &why)) return true;
+  if (error) *error = path + ": " + why;
+  return false;
 }
 
 // Read-modify-write under the advisory lock "<path>.lock". The edit gets the current entries
