@@ -2,6 +2,8 @@
 // texts from, the reply status bytes, the identity and user texts of the device, the write
 // protection, and the data items of command 231 and the variable-array commands.
 #include "variables/code_tables.h"
+#include "variables/code_tables_materials.h"
+#include "variables/code_tables_units.h"
 #include "variables/diagnostic_events.h"
 #include "variables/shared_texts.h"
 #include "variables/variable_row.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/texts.h"
 #include "support/fixture.h"
 
 namespace {
@@ -117,9 +118,14 @@ TEST_F(VariableTypes, UnitsAreGroupedByQuantityWithTheSpecialCodesLast) {
     const auto it = std::find_if(v->typeInfo->enumItems.begin(), v->typeInfo->enumItems.end(),
                                  [&](const auto& item) { return item->value == r.value; });
     ASSERT_NE(it, v->typeInfo->enumItems.end());
-    EXPECT_EQ((*it)->description, r.description);
+    // Rows quoted with their language sections are whole; the others are English sections.
+    if (r.description.find('|') != std::string::npos) {
+      EXPECT_EQ((*it)->description, r.description);
+    } else {
+      EXPECT_EQ(engine::Localize((*it)->description, "en"), r.description);
+    }
     if (!r.help.empty()) {
-      EXPECT_EQ((*it)->help, r.help);
+      EXPECT_EQ(engine::Localize((*it)->help, "en"), r.help);
     }
     EXPECT_FALSE((*it)->help.empty());  // every unit item is helped by its name
   }
@@ -131,10 +137,10 @@ TEST_F(VariableTypes, MaterialAndModelTablesAreAscending) {
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << name;
   }
   auto materials = E().DescribeVariable("material_code");
-  EXPECT_EQ(DescriptionOf(*materials, 0), "Carbon Steel");
-  EXPECT_EQ(DescriptionOf(*materials, 2), "316 SST");
-  EXPECT_EQ(DescriptionOf(*materials, 10), "PTFE");
-  EXPECT_EQ(DescriptionOf(*materials, 239), "Monel-400");
+  EXPECT_EQ(engine::Localize(DescriptionOf(*materials, 0), "en"), "Carbon Steel");
+  EXPECT_EQ(engine::Localize(DescriptionOf(*materials, 2), "en"), "316 SST");
+  EXPECT_EQ(engine::Localize(DescriptionOf(*materials, 10), "en"), "PTFE");
+  EXPECT_EQ(engine::Localize(DescriptionOf(*materials, 239), "en"), "Monel-400");
   EXPECT_EQ(DescriptionOf(*materials, 29), "<missing>");
   auto models = E().DescribeVariable("rosemount_model_code");
   EXPECT_EQ(DescriptionOf(*models, 1), "1");
