@@ -42,16 +42,28 @@ constexpr EnumRow kMicroMotionModelItems[] = {
     {.value = 30, .description = "9701"},
 };
 constexpr EnumRow kTransferFunctionItems[] = {
-    {.value = 0, .description = "Linear"},
-    {.value = 1, .description = "Sq root"},
-    {.value = 2, .description = "Sq root to 3rd powr"},
-    {.value = 3, .description = "Sq root to 5th powr"},
-    {.value = 4, .description = "Spcl curve"},
-    {.value = 5, .description = "Square"},
-    {.value = 230, .description = "discrete (switch)"},
-    {.value = 231, .description = "Sq root+ spcl curve"},
-    {.value = 232, .description = "Sq R to 3rd P+SCurv"},
-    {.value = 233, .description = "Sq R to 5th P+SC"},
+    {.value = 0, .description = "Linear|fr|Linéaire|de|Linear|kt|sennkei"},
+    {.value = 1, .description = "Sq root|fr|Racine carrée|de|Radiziert|kt|heihoukonn"},
+    {.value = 2,
+     .description = "Sq root to 3rd powr|fr|Racine de la puiss. 3|de|Wurzel aus 3. Potenz"
+                    "|kt|.b.3.e. zyou no heihoukonn"},
+    {.value = 3,
+     .description = "Sq root to 5th powr|fr|Racine de la puiss. 5|de|Wurzel aus 5. Potenz"
+                    "|kt|.b.5.e. zyou no heihoukonn"},
+    {.value = 4, .description = "Spcl curve|fr|Courbe spéciale|de|Sonderkurve|kt|supesyaru ka-bu"},
+    {.value = 5, .description = "Square|fr|Carré|de|Quadratisch|kt|nizyou"},
+    {.value = 230,
+     .description = "discrete (switch)|fr|discret (commutateur)|de|diskret (Schalter)"
+                    "|kt|risann (suiltuti)"},
+    {.value = 231,
+     .description = "Sq root+ spcl curve|fr|Racine + courbe spéc.|de|Radiziert + Sonderkurve"
+                    "|kt|heihoukonn + supesyaru ka-bu"},
+    {.value = 232,
+     .description = "Sq R to 3rd P+SCurv|fr|Rac. puiss. 3 + courbe spéc.|de|Wurzel 3. Pot. + "
+                    "Sonderkurve|kt|.b.3.e. zyou no heihoukonn + supesyaru ka-bu"},
+    {.value = 233,
+     .description = "Sq R to 5th P+SC|fr|Rac. puiss. 5 + courbe spéc.|de|Wurzel 5. Pot. + "
+                    "Sonderkurve|kt|.b.5.e. zyou no heihoukonn + supesyaru ka-bu"},
     {.value = 250, .description = kNotUsed},
     {.value = 251, .description = kNone},
     {.value = 252, .description = kUnknown},

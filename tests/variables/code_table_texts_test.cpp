@@ -1,6 +1,7 @@
-// Texts of the long HART common tables in every language: units and materials carry French,
-// German and Japanese sections in both description and help, Japanese keeps unit symbols as
-// untranslated runs, and the engine's language selection shows them.
+// Texts of the HART common tables in every language: units and materials carry French, German
+// and Japanese sections in both description and help, transfer functions in their
+// descriptions, Japanese keeps unit symbols as untranslated runs, and the engine's language
+// selection shows them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -96,7 +97,7 @@ class CodeTableTexts : public testsupport::EngineTest {
   std::vector<std::shared_ptr<engine::VariableObj>> kept_;
 };
 
-TEST_F(CodeTableTexts, EveryUnitAndMaterialItemIsInFourLanguages) {
+TEST_F(CodeTableTexts, EveryUnitMaterialAndTransferFunctionItemIsInFourLanguages) {
   for (const std::string table : {"units_code", "material_code"}) {
     auto v = E().DescribeVariable(table);
     ASSERT_FALSE(v->typeInfo->enumItems.empty()) << table;
@@ -105,6 +106,13 @@ TEST_F(CodeTableTexts, EveryUnitAndMaterialItemIsInFourLanguages) {
       ExpectFourLanguages(item->description);
       ExpectFourLanguages(item->help);
     }
+  }
+  // The transfer functions have descriptions only.
+  auto transfer = E().DescribeVariable("transfer_function_code");
+  ASSERT_EQ(transfer->typeInfo->enumItems.size(), 14u);
+  for (const auto& item : transfer->typeInfo->enumItems) {
+    SCOPED_TRACE("transfer_function_code " + std::to_string(item->value));
+    ExpectFourLanguages(item->description);
   }
 }
 
@@ -168,6 +176,8 @@ TEST_F(CodeTableTexts, EachLanguageShowsItsOwnSection) {
       {"material_code", 10, true, "de", "Polytetrafluorethylen (PTFE)"},
       {"material_code", 239, false, "de", "Monel-400"},
       {"material_code", 253, true, "de", "Speziell"},
+      {"transfer_function_code", 1, false, "de", "Radiziert"},
+      {"transfer_function_code", 0, false, "fr", "Linéaire"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table + " " + std::to_string(c.value) + " " + c.language);
