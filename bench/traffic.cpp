@@ -4,7 +4,7 @@
 #include <limits>
 #include <map>
 
-#include "device/hart_wire.h"
+#include "hart/wire.h"
 
 namespace ktrbench {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "device/hart_wire.h"
 #include "device/parameters.h"
+#include "hart/wire.h"
 
 namespace device {
 

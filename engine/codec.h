@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "device/hart_wire.h"
 #include "engine/engine.h"
+#include "hart/wire.h"
 #include "link/frame_link.h"
 
 namespace engine {

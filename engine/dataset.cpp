@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "device/hart_wire.h"
+#include "hart/wire.h"
 #include "host/atomic_file.h"
 
 namespace engine {

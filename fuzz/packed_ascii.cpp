@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "device/hart_wire.h"
 #include "engine/codec.h"
 #include "fuzz/fuzz_target.h"
+#include "hart/wire.h"
 
 namespace {
 

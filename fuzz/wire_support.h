@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "device/hart_wire.h"
 #include "engine/codec.h"
 #include "engine/engine.h"
 #include "fuzz/fuzz_target.h"
+#include "hart/wire.h"
 
 namespace fuzz {
 

@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "device/hart_wire.h"
 #include "device/ktr520.h"
+#include "hart/wire.h"
 
 namespace hartlink {
 

@@ -1,7 +1,7 @@
 // The engine's method environment: staged writes, saving, reads of unknown names, statuses.
 #include <gtest/gtest.h>
 
-#include "device/hart_wire.h"
+#include "hart/wire.h"
 #include "support/fixture.h"
 
 namespace {

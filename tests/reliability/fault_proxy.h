@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/hart_wire.h"
+#include "hart/wire.h"
 #include "link/hart_ip.h"
 
 namespace reliability {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "device/hart_wire.h"
 #include "device/ktr520.h"
 #include "engine/engine.h"
+#include "hart/wire.h"
 
 namespace wiretest {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "device/hart_wire.h"
+#include "hart/wire.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "device/hart_wire.h"
+#include "hart/wire.h"
 
 #include <cctype>
 
