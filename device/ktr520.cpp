@@ -287,12 +287,9 @@ void Ktr520::SetText(std::string_view name, std::string_view text) {
 }
 
 void Ktr520::SetDate(int day, int month, int year) {
-  if (day < 0 || day > 31 || month < 0 || month > 12 || year < 1900 || year > 2155) {
-    throw DeviceError("date out of range");
-  }
+  if (!hart::DateFits(day, month, year)) throw DeviceError("date out of range");
   std::lock_guard lock(mutex_);
-  values_["date"] = {static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(month),
-                     static_cast<std::uint8_t>(year - 1900)};
+  values_["date"] = hart::EncodeDate(day, month, year);
 }
 
 void Ktr520::SetProcessTemperature(int sensor, double celsius) {
@@ -456,11 +453,11 @@ Bytes Ktr520::MyLongAddress() const {
 bool Ktr520::AddressedToMe(const hart::Frame& f) const {
   if (!f.IsLong()) {
     // HART 5: the short frame serves command 0 only.
-    return f.command == 0 && (f.address[0] & 0x3F) == Int("polling_address");
+    return f.command == 0 && (f.address[0] & hart::kAddressMask) == Int("polling_address");
   }
   if (hart::SameDevice(f.address, MyLongAddress())) return true;
   const bool broadcast =
-      (f.address[0] & 0x3F) == 0 &&
+      (f.address[0] & hart::kAddressMask) == 0 &&
       std::all_of(f.address.begin() + 1, f.address.end(), [](std::uint8_t b) { return b == 0; });
   return broadcast && f.command == 11;
 }
@@ -475,12 +472,13 @@ Bytes Ktr520::Handle(const Bytes& request) {
     Bytes repaired = request;
     repaired.back() = hart::Checksum(repaired.data(), repaired.size() - 1);
     frame = hart::ParseFrame(repaired);
-    commError = 0x80 | 0x08;  // longitudinal parity
+    commError = hart::kCommunicationError | hart::kLongitudinalParityError;
   }
   if (!frame || frame->FrameType() != hart::kStx || !AddressedToMe(*frame)) return {};
 
   hart::Frame reply;
-  reply.delimiter = static_cast<std::uint8_t>(frame->IsLong() ? 0x80 | hart::kAck : hart::kAck);
+  reply.delimiter =
+      static_cast<std::uint8_t>(frame->IsLong() ? hart::kLongAddressBit | hart::kAck : hart::kAck);
   reply.address = frame->address;
   reply.address[0] &= static_cast<std::uint8_t>(~hart::kBurstBit);
   reply.command = frame->command;
@@ -886,7 +884,7 @@ json ToJson(const Param& p, const Bytes& b) {
     case Kind::PackedAscii:
       return hart::TrimBlanks(hart::UnpackAscii(b.data(), b.size()));
     case Kind::Date:
-      return json::array({b[0], b[1], 1900 + b[2]});
+      return json::array({b[0], b[1], hart::kFirstYear + b[2]});
   }
   return nullptr;
 }
@@ -921,11 +919,8 @@ Bytes FromJson(const Param& p, const json& v) {
         throw DeviceError(what + "expected [day, month, year]");
       }
       const int d = v[0].get<int>(), m = v[1].get<int>(), y = v[2].get<int>();
-      if (d < 0 || d > 31 || m < 0 || m > 12 || y < 1900 || y > 2155) {
-        throw DeviceError(what + "date out of range");
-      }
-      return {static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(m),
-              static_cast<std::uint8_t>(y - 1900)};
+      if (!hart::DateFits(d, m, y)) throw DeviceError(what + "date out of range");
+      return hart::EncodeDate(d, m, y);
     }
   }
   throw DeviceError(what + "unsupported type");

@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "device/parameters.h"
+#include "hart/field_device.h"
+#include "hart/status.h"
 #include "hart/wire.h"
 
 namespace device {
@@ -21,34 +23,14 @@ class DeviceError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Command response codes the transmitter answers with.
-enum ResponseCode : std::uint8_t {
-  kSuccess = 0,
-  kInvalidSelection = 2,
-  kTooLarge = 3,
-  kTooSmall = 4,
-  kTooFewBytes = 5,
-  kWriteProtected = 7,
-  kInvalidValue = 9,
-  kAccessRestricted = 16,
-  kNotImplemented = 64,
-};
-
-// Device status bits.
-enum DeviceStatusBit : std::uint8_t {
-  kPvOutOfLimits = 0x01,
-  kLoopCurrentSaturated = 0x04,
-  kLoopCurrentFixed = 0x08,
-  kMoreStatus = 0x10,
-  kColdStart = 0x20,
-  kConfigurationChanged = 0x40,
-  kMalfunction = 0x80,
-};
+// The response codes and status bits the transmitter answers with.
+using enum hart::ResponseCode;
+using enum hart::DeviceStatusBit;
 
 inline constexpr std::uint16_t kUnlockCode = 738;
 inline constexpr std::uint16_t kPresetCode = 162;
 
-class Ktr520 {
+class Ktr520 : public hart::FieldDevice {
  public:
   // A transmitter in its factory state.
   Ktr520();
@@ -57,7 +39,7 @@ class Ktr520 {
 
   // One request frame in, the reply frame out; empty when the transmitter stays silent (frame
   // not for it, or too damaged to answer). Safe to call from several threads.
-  hart::Bytes Handle(const hart::Bytes& request);
+  hart::Bytes Handle(const hart::Bytes& request) override;
 
   // State file: JSON, written to a temporary file beside it and renamed over it. Loading a
   // file that is malformed, names an unknown parameter or holds a value of the wrong type

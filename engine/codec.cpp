@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 
+#include "hart/status.h"
+
 namespace engine {
 
 namespace {
@@ -283,9 +285,10 @@ std::optional<hart::Frame> HartDeviceLink::Exchange(const hart::Frame& request, 
     return std::nullopt;
   }
   const bool broadcast = request.command == 11;
-  const bool addressOk = request.IsLong()
-                             ? (broadcast || hart::SameDevice(reply->address, request.address))
-                             : (reply->address[0] & 0x3F) == (request.address[0] & 0x3F);
+  const bool addressOk =
+      request.IsLong()
+          ? (broadcast || hart::SameDevice(reply->address, request.address))
+          : (reply->address[0] & hart::kAddressMask) == (request.address[0] & hart::kAddressMask);
   if (!addressOk) {
     why = "malformed reply: from another address";
     return std::nullopt;
@@ -302,7 +305,7 @@ void HartDeviceLink::Learn(std::uint8_t command, const Bytes& body) {
     const std::uint8_t* d = body.data() + 2;
     address_ = hart::LongAddress(d[1], d[2], hart::ReadUnsigned(d + 9, 3), options_.primaryMaster);
   }
-  if (command == 6 && body.size() >= 3) options_.pollingAddress = body[2] & 0x3F;
+  if (command == 6 && body.size() >= 3) options_.pollingAddress = body[2] & hart::kAddressMask;
 }
 
 bool HartDeviceLink::Identify() {
@@ -312,10 +315,10 @@ bool HartDeviceLink::Identify() {
   f.command = 0;
   std::string why;
   auto reply = Exchange(f, why);
-  if (!reply || (reply->body[0] & 0x80) || reply->body[0] != 0) {
+  if (!reply || (reply->body[0] & hart::kCommunicationError) || reply->body[0] != 0) {
     if (!reply) {
       lastError_ = "identification failed: " + why;
-    } else if (reply->body[0] & 0x80) {
+    } else if (reply->body[0] & hart::kCommunicationError) {
       lastError_ = "identification failed: the device reports a communication error";
     } else {
       lastError_ = "identification failed: response code " + std::to_string(reply->body[0]);
@@ -366,8 +369,9 @@ int HartDeviceLink::Transact(const CommandObj& command, ValueAccess& values) {
   if (!reply) return Fail(kCommunicationError, "command " + std::to_string(number) + ": " + why);
   const std::uint8_t first = reply->body[0];
   const std::uint8_t status = reply->body[1];
-  if (first & 0x80) {
-    values.Set("comm_status", Variant(static_cast<std::int32_t>(first & 0x7F)));
+  if (first & hart::kCommunicationError) {
+    values.Set("comm_status",
+               Variant(static_cast<std::int32_t>(first & hart::kCommunicationErrorMask)));
     values.Set("device_status", Variant(static_cast<std::int32_t>(status)));
     return Fail(kCommunicationError,
                 "command " + std::to_string(number) + ": the device reports a communication error");

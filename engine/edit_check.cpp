@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/texts.h"
+#include "hart/wire.h"
 
 namespace engine {
 
@@ -34,7 +35,7 @@ std::string PackedAsciiText(const std::string& name, const std::string& text) {
   for (unsigned char c : text) {
     if (c >= 'a' && c <= 'z') {
       out += static_cast<char>(c - 'a' + 'A');
-    } else if (c >= 0x20 && c <= 0x5F) {
+    } else if (hart::IsPackable(static_cast<char>(c))) {
       out += static_cast<char>(c);
     } else {
       char buf[64];

@@ -54,21 +54,21 @@ std::optional<Frame> ParseFrame(const Bytes& bytes, std::string* error) {
 }
 
 Bytes ShortAddress(std::uint8_t pollingAddress, bool primaryMaster) {
-  return {
-      static_cast<std::uint8_t>((primaryMaster ? kPrimaryMasterBit : 0) | (pollingAddress & 0x3F))};
+  return {static_cast<std::uint8_t>((primaryMaster ? kPrimaryMasterBit : 0) |
+                                    (pollingAddress & kAddressMask))};
 }
 
 Bytes LongAddress(std::uint8_t manufacturerId, std::uint8_t deviceType, std::uint32_t deviceId,
                   bool primaryMaster) {
-  return {
-      static_cast<std::uint8_t>((primaryMaster ? kPrimaryMasterBit : 0) | (manufacturerId & 0x3F)),
-      deviceType, static_cast<std::uint8_t>(deviceId >> 16),
-      static_cast<std::uint8_t>(deviceId >> 8), static_cast<std::uint8_t>(deviceId)};
+  return {static_cast<std::uint8_t>((primaryMaster ? kPrimaryMasterBit : 0) |
+                                    (manufacturerId & kAddressMask)),
+          deviceType, static_cast<std::uint8_t>(deviceId >> 16),
+          static_cast<std::uint8_t>(deviceId >> 8), static_cast<std::uint8_t>(deviceId)};
 }
 
 bool SameDevice(const Bytes& a, const Bytes& b) {
   if (a.size() != b.size() || a.empty()) return false;
-  if ((a[0] & 0x3F) != (b[0] & 0x3F)) return false;
+  if ((a[0] & kAddressMask) != (b[0] & kAddressMask)) return false;
   for (std::size_t i = 1; i < a.size(); ++i) {
     if (a[i] != b[i]) return false;
   }
@@ -133,6 +133,17 @@ std::string UnpackAscii(const std::uint8_t* p, std::size_t size) {
 std::string TrimBlanks(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+bool DateFits(int day, int month, int year) {
+  return day >= 0 && day <= 31 && month >= 0 && month <= 12 && year >= kFirstYear &&
+         year <= kLastYear;
+}
+
+Bytes EncodeDate(int day, int month, int year) {
+  if (!DateFits(day, month, year)) throw std::out_of_range("date out of range");
+  return {static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(month),
+          static_cast<std::uint8_t>(year - kFirstYear)};
 }
 
 }  // namespace hart

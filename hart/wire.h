@@ -25,6 +25,8 @@ inline constexpr std::uint8_t kAck = 0x06;  // device to host
 // Address bits.
 inline constexpr std::uint8_t kPrimaryMasterBit = 0x80;
 inline constexpr std::uint8_t kBurstBit = 0x40;
+// The polling address of a short address, the manufacturer id of a long one.
+inline constexpr std::uint8_t kAddressMask = 0x3F;
 // A frame holds at most 255 data bytes; with a long address and no expansion bytes the whole
 // frame is at most 1 + 5 + 1 + 1 + 255 + 1 bytes.
 inline constexpr std::size_t kMaxFrameLength = 264;
@@ -91,5 +93,15 @@ Bytes PackAscii(std::string_view text, std::size_t chars);
 std::string UnpackAscii(const std::uint8_t* p, std::size_t size);
 // The text without its trailing blanks.
 std::string TrimBlanks(std::string text);
+
+// ------------------------------------------------------------------ dates
+
+// Three bytes: day, month, year less 1900. A zero day or month is carried as it is.
+inline constexpr int kFirstYear = 1900;
+inline constexpr int kLastYear = kFirstYear + 255;
+// True for a day 0 to 31, a month 0 to 12 and a year the three bytes can carry.
+bool DateFits(int day, int month, int year);
+// The three bytes of a date; raises std::out_of_range for one that does not fit.
+Bytes EncodeDate(int day, int month, int year);
 
 }  // namespace hart

@@ -119,4 +119,27 @@ TEST(Numbers, FloatBitPatternsSurvive) {
   EXPECT_EQ(hart::ReadUnsigned(b.data(), 3), 0x020304u);
 }
 
+TEST(Dates, DayMonthAndYearSince1900) {
+  struct Case {
+    int day, month, year;
+    bool fits;
+    Bytes bytes;
+  } cases[] = {
+      {1, 1, 2024, true, {1, 1, 124}}, {31, 12, 1900, true, {31, 12, 0}},
+      {0, 0, 2155, true, {0, 0, 255}}, {32, 1, 2000, false, {}},
+      {1, 13, 2000, false, {}},        {-1, 1, 2000, false, {}},
+      {1, 1, 1899, false, {}},         {1, 1, 2156, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.day) + "." + std::to_string(c.month) + "." +
+                 std::to_string(c.year));
+    EXPECT_EQ(hart::DateFits(c.day, c.month, c.year), c.fits);
+    if (c.fits) {
+      EXPECT_EQ(hart::EncodeDate(c.day, c.month, c.year), c.bytes);
+    } else {
+      EXPECT_THROW(hart::EncodeDate(c.day, c.month, c.year), std::out_of_range);
+    }
+  }
+}
+
 }  // namespace
