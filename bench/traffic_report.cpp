@@ -10,6 +10,7 @@
 #include "bench/traffic.h"
 #include "device/ktr520.h"
 #include "engine/codec.h"
+#include "link/in_process.h"
 
 #if __has_include("engine/transfer.h")
 #include "engine/transfer.h"

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "link/hart_ip.h"
+#include "link/in_process.h"
 
 namespace hartdd {
 
@@ -19,6 +20,10 @@ std::pair<std::string, std::uint16_t> HostAndPort(const std::string& text) {
     host = host.substr(1, host.size() - 2);
   }
   return {host, static_cast<std::uint16_t>(std::stoul(port))};
+}
+
+std::shared_ptr<hartlink::FrameLink> FactoryTransmitter() {
+  return std::make_shared<hartlink::InProcessLink>(std::make_shared<device::Ktr520>());
 }
 
 Connection::Connection(const std::string& address) {

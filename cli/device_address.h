@@ -27,6 +27,9 @@ class Connection {
   std::string stateFile_;
 };
 
+// A link to a simulated transmitter in its factory state, in process.
+std::shared_ptr<hartlink::FrameLink> FactoryTransmitter();
+
 // "HOST:PORT" split; raises std::runtime_error when it is not one.
 std::pair<std::string, std::uint16_t> HostAndPort(const std::string& text);
 

@@ -393,7 +393,7 @@ int NewCommand(const std::string& library, const std::string& file, bool force) 
     throw engine::DataSetError(file + ": exists already (give --force to replace it)");
   }
   Host h = Open(library);
-  const auto summary = engine::LoadFactoryConfiguration(*h.engine);
+  const auto summary = engine::LoadFactoryConfiguration(*h.engine, hartdd::FactoryTransmitter());
   if (!summary.ok) {
     throw std::runtime_error("the factory configuration could not be read: " +
                              (summary.error.empty() ? summary.abortMessage : summary.error));

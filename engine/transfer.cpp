@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "device/ktr520.h"
 #include "engine/dataset.h"
 #include "engine/texts.h"
 
@@ -554,12 +553,12 @@ RunRecord Transfer::RunOnline(const std::string& method, std::string* error) {
   return run;
 }
 
-TransferSummary LoadFactoryConfiguration(Engine& engine) {
-  auto factory = std::make_shared<device::Ktr520>();
+TransferSummary LoadFactoryConfiguration(Engine& engine,
+                                         std::shared_ptr<hartlink::FrameLink> factory) {
   ApplyDefaults(engine);
   TransferSummary s;
   {
-    Transfer transfer(engine, std::make_shared<hartlink::InProcessLink>(factory));
+    Transfer transfer(engine, std::move(factory));
     s = transfer.Upload();
   }
   engine.SetValue(kOnlineMode, Int(0));

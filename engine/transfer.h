@@ -93,9 +93,11 @@ class Transfer {
 };
 
 // Fills the engine's data set with the factory configuration of the transmitter: an upload
-// from a simulated KTR520 in its factory state, in process, left offline
-// (`__QZV__OnlineMode` = 0). The summary says whether the upload went through.
-TransferSummary LoadFactoryConfiguration(Engine& engine);
+// through `factory`, a link to a transmitter in its factory state (hartdd passes the simulated
+// KTR520 in process), left offline (`__QZV__OnlineMode` = 0). The summary says whether the
+// upload went through.
+TransferSummary LoadFactoryConfiguration(Engine& engine,
+                                         std::shared_ptr<hartlink::FrameLink> factory);
 
 // The message of a process code, from the enumeration of `__QZV__abort_process` (English).
 std::string AbortMessage(Engine& engine, int code);

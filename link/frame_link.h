@@ -3,14 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-namespace device {
-class Ktr520;
-}
 
 namespace hartlink {
 
@@ -25,17 +20,6 @@ class FrameLink {
   virtual ~FrameLink() = default;
   // Sends one request frame and returns the reply frame; raises LinkError when there is none.
   virtual std::vector<std::uint8_t> Exchange(const std::vector<std::uint8_t>& request) = 0;
-};
-
-// The simulated transmitter in the same process, reached through its bytes.
-class InProcessLink : public FrameLink {
- public:
-  explicit InProcessLink(std::shared_ptr<device::Ktr520> device);
-  std::vector<std::uint8_t> Exchange(const std::vector<std::uint8_t>& request) override;
-  device::Ktr520& device() { return *device_; }
-
- private:
-  std::shared_ptr<device::Ktr520> device_;
 };
 
 }  // namespace hartlink

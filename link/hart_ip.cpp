@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "device/ktr520.h"
 #include "hart/wire.h"
 
 namespace hartlink {
@@ -288,7 +287,7 @@ void HartIpClient::Close() {
 
 // ------------------------------------------------------------------ server
 
-HartIpServer::HartIpServer(std::shared_ptr<device::Ktr520> device, HartIpServerOptions options)
+HartIpServer::HartIpServer(std::shared_ptr<hart::FieldDevice> device, HartIpServerOptions options)
     : device_(std::move(device)), options_(std::move(options)) {
   if (!device_) throw LinkError("HART-IP server: no device");
   const std::string where =

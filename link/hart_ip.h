@@ -1,5 +1,5 @@
 // HART-IP over TCP: a client that carries the host's frames as token-passing PDUs of one
-// session, and a server that puts the simulated transmitter behind a TCP port.
+// session, and a server that puts a field device (the simulated transmitter) behind a TCP port.
 #pragma once
 
 #include <atomic>
@@ -14,11 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "hart/field_device.h"
 #include "link/frame_link.h"
-
-namespace device {
-class Ktr520;
-}
 
 namespace hartlink {
 
@@ -124,7 +121,7 @@ struct HartIpServerOptions {
 class HartIpServer {
  public:
   // Binds and listens; raises LinkError when that fails.
-  HartIpServer(std::shared_ptr<device::Ktr520> device, HartIpServerOptions options = {});
+  HartIpServer(std::shared_ptr<hart::FieldDevice> device, HartIpServerOptions options = {});
   ~HartIpServer();
   HartIpServer(const HartIpServer&) = delete;
   HartIpServer& operator=(const HartIpServer&) = delete;
@@ -148,7 +145,7 @@ class HartIpServer {
   void Refuse(int fd);
   void Reap(bool all);
 
-  std::shared_ptr<device::Ktr520> device_;
+  std::shared_ptr<hart::FieldDevice> device_;
   HartIpServerOptions options_;
   int listen_ = -1;
   int wakeRead_ = -1;

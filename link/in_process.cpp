@@ -1,9 +1,9 @@
-#include "device/ktr520.h"
-#include "link/frame_link.h"
+#include "link/in_process.h"
 
 namespace hartlink {
 
-InProcessLink::InProcessLink(std::shared_ptr<device::Ktr520> device) : device_(std::move(device)) {
+InProcessLink::InProcessLink(std::shared_ptr<hart::FieldDevice> device)
+    : device_(std::move(device)) {
   if (!device_) throw LinkError("in-process link: no device");
 }
 

@@ -2,6 +2,7 @@
 #include "device/ktr520.h"
 #include "engine/codec.h"
 #include "link/frame_link.h"
+#include "link/in_process.h"
 #include "methods/method_fixture.h"
 
 namespace methods_test {

@@ -18,6 +18,7 @@
 #include "engine/dataset.h"
 #include "engine/transfer.h"
 #include "link/hart_ip.h"
+#include "link/in_process.h"
 #include "reliability/fault_proxy.h"
 #include "support/fixture.h"
 

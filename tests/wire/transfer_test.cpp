@@ -11,6 +11,7 @@
 #include "engine/codec.h"
 #include "link/frame_link.h"
 #include "link/hart_ip.h"
+#include "link/in_process.h"
 #include "support/fixture.h"
 #include "wire_helpers.h"
 
