@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/texts.h"
 #include "hart/wire.h"
 #include "host/atomic_file.h"
 
@@ -68,13 +69,6 @@ std::optional<double> Number(const Json& j) {
   return std::nullopt;
 }
 
-std::string NumberText(double d) {
-  std::ostringstream out;
-  out.precision(17);
-  out << d;
-  return out.str();
-}
-
 // An integer of the given width in bytes (0: any 32-bit value), signed or not.
 std::optional<Variant> IntegerValue(const Json& j, int bytes, bool isSigned, std::string* why) {
   auto n = Number(j);
@@ -83,7 +77,7 @@ std::optional<Variant> IntegerValue(const Json& j, int bytes, bool isSigned, std
     return std::nullopt;
   }
   if (!std::isfinite(*n) || std::trunc(*n) != *n) {
-    *why = "expects a whole number, not " + NumberText(*n);
+    *why = "expects a whole number, not " + ShortestText(*n);
     return std::nullopt;
   }
   double lo = isSigned ? -2147483648.0 : 0.0;
@@ -94,9 +88,9 @@ std::optional<Variant> IntegerValue(const Json& j, int bytes, bool isSigned, std
     hi = isSigned ? span / 2 - 1 : span - 1;
   }
   if (*n < lo || *n > hi) {
-    *why = NumberText(*n) + " does not fit " + (isSigned ? "a signed" : "an unsigned") + " " +
+    *why = ShortestText(*n) + " does not fit " + (isSigned ? "a signed" : "an unsigned") + " " +
            (bytes >= 1 && bytes <= 4 ? std::to_string(bytes) + "-byte" : std::string("32-bit")) +
-           " value (" + NumberText(lo) + " to " + NumberText(hi) + ")";
+           " value (" + ShortestText(lo) + " to " + ShortestText(hi) + ")";
     return std::nullopt;
   }
   if (*n >= -2147483648.0 && *n <= 2147483647.0) {
@@ -122,7 +116,7 @@ std::optional<Variant> FloatValue(const Json& j, std::string* why) {
     return std::nullopt;
   }
   if (std::fabs(*n) > FLT_MAX) {
-    *why = NumberText(*n) + " does not fit a 32-bit floating-point value";
+    *why = ShortestText(*n) + " does not fit a 32-bit floating-point value";
     return std::nullopt;
   }
   return Variant(static_cast<float>(*n));

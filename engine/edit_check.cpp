@@ -1,7 +1,8 @@
 #include "engine/edit_check.h"
 
 #include <cmath>
-#include <sstream>
+#include <cstdio>
+#include <optional>
 
 #include "engine/texts.h"
 #include "hart/wire.h"
@@ -12,13 +13,21 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::string Shown(const Json& j) { return j.dump(); }
+// A value as the user gave it; a number in the shortest text that reads back as it.
+std::string Shown(const Json& j) {
+  return j.is_number_float() ? ShortestText(j.get<double>()) : j.dump();
+}
 
-std::string Number(double d) {
-  std::ostringstream out;
-  out.precision(9);
-  out << d;
-  return out.str();
+// A number as the engine stores it in a variable of this type code: floating-point
+// variables hold single precision, the integer types whole numbers that a double holds
+// exactly.
+double Stored(std::int32_t code, double x) {
+  return code == kFloat ? static_cast<double>(static_cast<float>(x)) : x;
+}
+
+// A limit as stored, in the shortest text that reads back as it.
+std::string Limit(std::int32_t code, double stored) {
+  return code == kFloat ? ShortestText(static_cast<float>(stored)) : ShortestText(stored);
 }
 
 // The English section of a multilingual text, for messages.
@@ -73,16 +82,20 @@ Variant CheckEdit(Engine& engine, const std::string& name, const Json& value) {
     case kFloat:
     case kSigned:
     case kUnsigned: {
+      // The value as it will be stored, against the limits rounded the same way: a value
+      // written as its limit is inside it.
       const double x = v->AsDouble();
       if (std::isnan(x)) throw EditRejected(who + ": not a number is not a value to edit");
       const auto lo = type.Min();
       const auto hi = type.Max();
-      const bool below = lo && lo->IsNumeric() && x < lo->AsDouble();
-      const bool above = hi && hi->IsNumeric() && x > hi->AsDouble();
-      if (below || above) {
+      const std::optional<double> low =
+          lo && lo->IsNumeric() ? std::optional(Stored(code, lo->AsDouble())) : std::nullopt;
+      const std::optional<double> high =
+          hi && hi->IsNumeric() ? std::optional(Stored(code, hi->AsDouble())) : std::nullopt;
+      if ((low && x < *low) || (high && x > *high)) {
         throw EditRejected(who + ": " + Shown(value) + " is out of range (" +
-                           (lo ? Number(lo->AsDouble()) : std::string("-inf")) + " to " +
-                           (hi ? Number(hi->AsDouble()) : std::string("inf")) + ")");
+                           (low ? Limit(code, *low) : std::string("-inf")) + " to " +
+                           (high ? Limit(code, *high) : std::string("inf")) + ")");
       }
       break;
     }

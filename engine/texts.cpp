@@ -1,6 +1,7 @@
 #include "engine/texts.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -67,6 +68,18 @@ std::string Localize(const std::string& text, const std::string& language) {
   if (it == sections.end()) it = sections.find("en");
   if (it == sections.end()) return sections.empty() ? std::string() : sections.begin()->second;
   return it->first == "kt" ? WithoutRunMarkers(it->second) : it->second;
+}
+
+std::string ShortestText(double value) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+std::string ShortestText(float value) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
 }
 
 std::string FormatNumber(double value, const std::string& format) {

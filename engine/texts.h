@@ -19,6 +19,11 @@ std::string Localize(const std::string& text, const std::string& language);
 // or without the leading "%"). A format that is not one plain conversion falls back to %G.
 std::string FormatNumber(double value, const std::string& format);
 
+// The shortest text that reads back as exactly this number ("32.7", "1e+300", "-0"): for
+// messages that quote a number as given or as stored.
+std::string ShortestText(double value);
+std::string ShortestText(float value);
+
 // A variable's value as the engine shows it: enumeration texts for enumerated values (with
 // the code in brackets), the texts of the set bits for bit-enumerated ones, numbers in the
 // display format, then the unit. An empty value shows as "(no value)".
