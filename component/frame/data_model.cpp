@@ -78,6 +78,34 @@ T& Deref(const Ptr<T>& p, const char* what) {
   return *p;
 }
 
+// Method attributes and method bodies take the kernel only to pass it on; a body uses it
+// only in its abort sequence. Without one they run as usual, and a use fails the call as a
+// missing argument does.
+class AbsentKernel final : public host::Kernel {
+ public:
+  Ptr<host::Variable> GetVariable(Ptr<host::ItemRef>) override { Missing(); }
+  Ptr<host::ArrayItem> GetArray(Ptr<host::ItemRef>) override { Missing(); }
+  Ptr<host::CollectionItem> GetCollection(Ptr<host::ItemRef>) override { Missing(); }
+  Ptr<host::MethodItem> GetMethod(Ptr<host::ItemRef>) override { Missing(); }
+  Ptr<host::ItemEntry> GetElement(Ptr<host::LookupTarget>, const host::Variant&) override {
+    Missing();
+  }
+  Ptr<host::ItemEntry> GetMember(Ptr<host::LookupTarget>, const std::string&) override {
+    Missing();
+  }
+
+ private:
+  [[noreturn]] static void Missing() {
+    throw host::HostError(host::E_POINTER, kLibrarySource, "Missing kernel");
+  }
+};
+
+// The kernel given, or the stand-in that fails on first use.
+host::KernelPtr KernelIfUsed(const host::KernelPtr& kernel) {
+  static const host::KernelPtr absent = std::make_shared<AbsentKernel>();
+  return kernel ? kernel : absent;
+}
+
 class DDDataModel final : public ComClass<host::IDDDataModel> {
  public:
   DDDataModel() : ComClass(IID__DDDataModel, host::IID_IDDDataModel) {}
@@ -172,7 +200,8 @@ class DDDataModel final : public ComClass<host::IDDDataModel> {
   host::HRESULT ComputeMethodAttrs(host::KernelPtr kernel, host::ModelPtr model,
                                    const std::string& name, Ptr<host::MethodItem>& obj,
                                    Ptr<host::MethodItem>* result) override {
-    return Describe(MethodRouter(), kernel, model, name, obj, result, Methods().attrs);
+    return Describe(MethodRouter(), KernelIfUsed(kernel), model, name, obj, result,
+                    Methods().attrs);
   }
   host::HRESULT ComputeMethodValidity(host::KernelPtr, host::ModelPtr, const std::string&,
                                       Ptr<host::MethodItem>& obj, host::VBool* result) override {
@@ -219,7 +248,7 @@ class DDDataModel final : public ComClass<host::IDDDataModel> {
                                   host::VBool& inAbort) override {
     return Boundary([&] {
       if (auto index = MethodRouter().Find(name)) {
-        Context ctx{Deref(kernel, "kernel"), Deref(model, "component model")};
+        Context ctx{*KernelIfUsed(kernel), Deref(model, "component model")};
         Methods().execute(*index, ctx, name, obj, inAbort);
       }
     });

@@ -167,7 +167,12 @@ void ApplyRow(const VariableRow& row, const Context& ctx, host::Variable& obj) {
   if (row.write) SetHandling(ctx, obj, row.write);
   DescribeType(row.type, ctx, obj);
   if (row.unit.present) SetUnit(ctx, obj, row.unit);
-  if (!row.postEdit.empty()) SetActions(ctx, row.postEdit, IsOfflineEdit(ctx), obj, true);
+  if (!row.postEdit.empty()) {
+    // The gate is read only for a list that has gated entries.
+    const bool gated = std::any_of(row.postEdit.begin(), row.postEdit.end(),
+                                   [](const Action& a) { return a.gate == Gate::OfflineEdit; });
+    SetActions(ctx, row.postEdit, gated && IsOfflineEdit(ctx), obj, true);
+  }
   if (!row.postRead.empty()) SetActions(ctx, row.postRead, true, obj, false);
 }
 

@@ -115,6 +115,23 @@ TEST_F(MethodCatalogueTest, FlagsAreClearedInOrderBeforeTheOneFlagIsSet) {
   EXPECT_EQ(flagCalls, expected);
 }
 
+TEST_F(MethodCatalogueTest, WithoutAKernelEveryMethodGetsTheSameAttributes) {
+  // The kernel is passed along but never used for a method's attributes.
+  for (const auto& name : kCatalogue) {
+    SCOPED_TRACE(name);
+    const auto expected = engine_->DescribeMethod(name);
+    auto item = std::make_shared<engine::MethodItemObj>(nullptr);
+    host::Ptr<host::MethodItem> io = item, result;
+    EXPECT_EQ(engine_->component().model().ComputeMethodAttrs(nullptr, engine_->ModelObject(), name,
+                                                              io, &result),
+              host::S_OK);
+    EXPECT_EQ(result, io);
+    EXPECT_EQ(item->label, expected->label);
+    EXPECT_EQ(item->help, expected->help);
+    EXPECT_EQ(item->classFlags->SetIndices(), expected->classFlags->SetIndices());
+  }
+}
+
 TEST_F(MethodCatalogueTest, ChannelsLocalPostEditAndUnknownNamesLeaveTheObjectAsCreated) {
   for (const char* name :
        {"post_edit_Channels_LOCAL", "Post_Read_Channels", "read_certificates "}) {

@@ -225,6 +225,55 @@ TEST_P(MissingView, FailsTheCallBeforeAnyStep) {
 INSTANTIATE_TEST_SUITE_P(Frame, MissingView,
                          ::testing::Values(std::pair{false, true}, std::pair{true, false}));
 
+// A body uses the kernel only in its abort sequence.
+class WithoutKernel : public MethodTest {
+ protected:
+  host::HRESULT Execute(const std::string& name) {
+    auto model = engine_->ModelObject();
+    auto ref = model->CreateItemRef();
+    ref->Init(name, host::kMethodKind);
+    host::Ptr<host::ItemEntry> obj = model->Items()->Find(ref);
+    host::VBool inAbort = host::kFalse;
+    return engine_->component().model().ExecuteMethodBody(nullptr, model, name, obj, inAbort);
+  }
+};
+
+TEST_F(WithoutKernel, ABodyThatDoesNotAbortRuns) {
+  SetAll({{"__QZVsingleStorage_KeyCode_Edit_offline", 1234},
+          {"__QZVsingleStorage_write_protect_offline", 0}});
+  EXPECT_EQ(Execute("post_edit_KeyCode_Edit_offline"), host::S_OK);
+  EXPECT_EQ(Get("__QZVsingleStorage_write_protect_offline"), 1);
+
+  // Steps that succeed need no kernel either.
+  Set("__QZV__OnlineMode", 1);
+  engine_->Recording().on = true;
+  EXPECT_EQ(Execute("HO_Method_ResetConfigChanged_1"), host::S_OK);
+  const auto steps = Steps();
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "MethodEnvironment.SendCommand(38)"),
+            steps.end());
+}
+
+TEST_F(WithoutKernel, AnAbortSequenceFailsTheCallWhereItNeedsTheKernel) {
+  Set("__QZV__OnlineMode", 1);
+  engine_->SetAbortMethods("HO_Method_ResetConfigChanged_1", {"post_edit_Channels"});
+  engine_->InjectStepStatuses({1});
+  engine_->Recording().on = true;
+  EXPECT_EQ(Execute("HO_Method_ResetConfigChanged_1"), host::E_POINTER);
+  // The abort method ran before its look-up through the kernel.
+  const auto steps = Steps();
+  EXPECT_NE(std::find(steps.begin(), steps.end(),
+                      "MethodEnvironment.Assign(\"QZVsingleStorage__Channels_LOCAL\", "
+                      "\"Channels\")"),
+            steps.end());
+  void* p = nullptr;
+  ASSERT_EQ(engine_->component().model().QueryInterface(host::IID_IErrorSource, &p), host::S_OK);
+  auto* errors = static_cast<host::IErrorSource*>(p);
+  host::ErrorInfo info;
+  EXPECT_EQ(errors->GetErrorInfo(&info), host::S_OK);
+  EXPECT_EQ(info.description, "Missing kernel");
+  errors->Release();
+}
+
 TEST_F(FrameTest, AnUnknownNameRunsNothing) {
   engine_->Recording().on = true;
   auto run = Run("Post_Read_Channels");

@@ -235,6 +235,29 @@ TEST_F(VariableRules, PostEditListsAreGatedByOfflineEditing) {
   }
 }
 
+TEST_F(VariableRules, OnlyAGatedListReadsTheGate) {
+  auto liveReads = [&](const std::string& name) {
+    E().Recording().log.clear();
+    E().Recording().on = true;
+    E().DescribeVariable(name);
+    E().Recording().on = false;
+    std::vector<std::string> reads;
+    for (const auto& line : E().Recording().log) {
+      if (line.rfind("Kernel.GetVariable", 0) == 0) reads.push_back(line);
+    }
+    return reads;
+  };
+  // The offline key code's procedure is constant: its list is there in every mode.
+  EXPECT_EQ(liveReads("__QZVsingleStorage_KeyCode_Edit_offline"), std::vector<std::string>{});
+  // A list with a gated entry reads the gate, after the write lock of the handling.
+  const auto channels = liveReads("QZVsingleStorage__Channels_LOCAL");
+  ASSERT_GE(channels.size(), 2u);
+  EXPECT_EQ(
+      std::vector<std::string>(channels.end() - 2, channels.end()),
+      (std::vector<std::string>{"Kernel.GetVariable(ref(__QZV__OnlineMode,0))",
+                                "Kernel.GetVariable(ref(__QZVsingleStorage_DownloadActive,0))"}));
+}
+
 TEST_F(VariableRules, ActionListsAreBuiltLastEntryFirst) {
   Set("__QZV__OnlineMode", 0);
   E().Recording().log.clear();
