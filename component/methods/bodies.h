@@ -32,6 +32,8 @@ void ConvertUnit0RelatedValuesOffline(MethodRun& m);
 void ConvertUnit1RelatedValuesOffline(MethodRun& m);
 void ConvertPvUnitRelatedValuesOffline(MethodRun& m);
 void ConvertRjValuesRelatedPvUnitOffline(MethodRun& m);
+// Sensor 2's base limits for its current type, in the unit its stored values are in.
+void WriteSensor2BaseLimits(MethodRun& m);
 
 // Service and diagnostics (service.cpp).
 void ReadCertificates(MethodRun& m);

@@ -83,6 +83,23 @@ constexpr SensorValues kSensor2{"Unit_1",
                                 "Bias_1",
                                 true};
 
+// The base limits of a sensor type are temperatures in degC, except those of the resistance
+// transmitters (Ohm) and of the millivolt input (mV).
+bool BaseLimitsAreTemperatures(std::int16_t type) {
+  return !IsOhmType(type) && !IsMillivoltType(type);
+}
+
+// A sensor's base limits just written in degC go into the unit its stored values are in: the
+// snapshot unit, which the sensor's conversion converts from.
+void BaseLimitsIntoSnapshotUnit(MethodRun& m, const SensorValues& s) {
+  if (!BaseLimitsAreTemperatures(m.GetInt(s.type))) return;
+  const std::int16_t unit = m.GetInt(s.unitOld);
+  if (unit == kUnitDegC || !IsTemperatureUnit(unit)) return;
+  Convert(m, s.minRange, kUnitDegC, unit, kAbsolute);
+  Convert(m, s.maxRange, kUnitDegC, unit, kAbsolute);
+  Convert(m, s.minSpan, kUnitDegC, unit, kDifference);
+}
+
 // The snapshot both sensor conversions compare against, in the order they compare it.
 bool SensorSnapshotChanged(MethodRun& m) {
   return AnyChanged(m, {{"PV_Mode", "pv_mode_old"},
@@ -111,9 +128,14 @@ void ConvertSensorValues(MethodRun& m, const SensorValues& s) {
     m.SetFloat(s.maxIndicator, kMaxIndicatorReset);
     m.SetFloat(s.minIndicator, kMinIndicatorReset);
   }
-  Convert(m, s.minRange, from, to, kAbsolute);
-  Convert(m, s.maxRange, from, to, kAbsolute);
-  Convert(m, s.minSpan, from, to, kDifference);
+  // The base limits are held in the snapshot unit, or in degC while that is no temperature
+  // unit (the range fitting writes them so); those in Ohm or mV are no temperatures.
+  const std::int16_t limitsFrom = !BaseLimitsAreTemperatures(m.GetInt(s.type)) ? to
+                                  : IsTemperatureUnit(from)                    ? from
+                                                                               : kUnitDegC;
+  Convert(m, s.minRange, limitsFrom, to, kAbsolute);
+  Convert(m, s.maxRange, limitsFrom, to, kAbsolute);
+  Convert(m, s.minSpan, limitsFrom, to, kDifference);
   Convert(m, s.bias, from, to, kDifference);
 }
 
@@ -130,6 +152,11 @@ void WriteSensorRange(MethodRun& m, const char* type, const char* maxRange, cons
 }
 
 }  // namespace
+
+void WriteSensor2BaseLimits(MethodRun& m) {
+  WriteSensorRange(m, kSensor2.type, kSensor2.maxRange, kSensor2.minRange, kSensor2.minSpan);
+  BaseLimitsIntoSnapshotUnit(m, kSensor2);
+}
 
 void ConvertUnit0RelatedValuesOffline(MethodRun& m) {
   if (SensorSnapshotChanged(m)) ConvertSensorValues(m, kSensor1);
@@ -258,6 +285,9 @@ void SetOutputMinMaxRangeAndSpanOffline(MethodRun& m) {
     if (high > upper || high < lower) m.Assign("Out_Range_High", "sensor_upper_limit");
     const float low = m.GetFloat("Out_Range_Low");
     if (low < lower || low > upper) m.Assign("Out_Range_Low", "sensor_lower_limit");
+
+    BaseLimitsIntoSnapshotUnit(m, kSensor1);
+    BaseLimitsIntoSnapshotUnit(m, kSensor2);
   }
   m.Save();
 }

@@ -167,12 +167,16 @@ void FitPvModeToSensortypesOffline(MethodRun& m) {
 void FitSensorConnection1ToSensortype0Offline(MethodRun& m) {
   if (m.GetInt("Sensor_Connection_0") == 2) {
     // Sensor 1 in 4-wire occupies the terminals a resistance sensor 2 would need.
-    if (IsResistanceWiredType(m.GetInt("Sensortype_1"))) {
+    const bool retyped = IsResistanceWiredType(m.GetInt("Sensortype_1"));
+    if (retyped) {
       m.SetInt("Sensor_Connection_1", 1);
       m.SetInt("Sensortype_1", kSensorTcTypeK);
     }
     if (m.GetInt("Unit_1") == kUnitOhm) m.SetInt("Unit_1", kUnitDegC);
     if (m.GetInt("PV_Mode") == kPvModeSensor2) m.SetInt("PV_Unit", kUnitDegC);
+    // The thermocouple's limits replace those of the sensor it replaces (an Ohm range would
+    // otherwise be shown in degC).
+    if (retyped) WriteSensor2BaseLimits(m);
   }
   m.Save();
 }

@@ -68,8 +68,8 @@ TEST_F(MethodTest, OfflineEditOfSensortype0RunsItsFiveMethodsAndChangesTheDescri
   EXPECT_EQ(Get("PV_Mode"), 0) << "a thermocouple and a millivolt input: PV = SV1";
   EXPECT_EQ(Get("PV_Unit"), 33);
   EXPECT_EQ(Get("unit_0"), 33);
-  EXPECT_EQ(GetFloat("max_sensor_0_range_local"), 1372.0f);
-  EXPECT_EQ(GetFloat("min_sensor_1_range_local"), -20.0f);
+  EXPECT_EQ(GetFloat("max_sensor_0_range_local"), 2501.6f) << "1372 degC in degF, as unit_0";
+  EXPECT_EQ(GetFloat("min_sensor_1_range_local"), -20.0f) << "mV as they are";
   EXPECT_EQ(GetFloat("sensor_lower_limit"), -454.0f);
   EXPECT_EQ(GetFloat("sensor_upper_limit"), 2501.6f);
   EXPECT_EQ(GetFloat("sensor_minimum_span"), 90.0f);
