@@ -1,6 +1,7 @@
 // The base limits of both sensors over the offline edit chains: whatever the edits, each
 // sensor's lower limit, upper limit and minimum span are its type's limits in the unit the
-// sensor shows (degC, degF, degR or Kelvin for a temperature type; Ohm or mV as they are).
+// sensor shows (degC, degF, degR or Kelvin for a temperature type; Ohm or mV as they are), and
+// a PV taken from one sensor has that sensor's limits.
 #include <nlohmann/json.hpp>
 
 #include "engine/edit_check.h"
@@ -112,6 +113,15 @@ class BaseLimits : public MethodTest, public ::testing::WithParamInterface<Chain
       EXPECT_EQ(GetFloat(s.span),
                 ktr::ConvertTemperature(r.minSpan, 32, unit, TemperatureMode::kDifference));
     }
+    // Where the PV is one sensor, its limits are that sensor's.
+    const int pvMode = static_cast<int>(Get("PV_Mode"));
+    if (pvMode != 0 && pvMode != 32) return;
+    const Sensor& pv = kSensors[pvMode == 0 ? 0 : 1];
+    SCOPED_TRACE(after + ": PV_Mode " + std::to_string(pvMode));
+    EXPECT_EQ(Get("PV_Unit"), Get(pv.unit));
+    EXPECT_EQ(GetFloat("sensor_lower_limit"), GetFloat(pv.lower));
+    EXPECT_EQ(GetFloat("sensor_upper_limit"), GetFloat(pv.upper));
+    EXPECT_EQ(GetFloat("sensor_minimum_span"), GetFloat(pv.span));
   }
 };
 
