@@ -1,5 +1,6 @@
 // HART-IP over TCP: a client that carries the host's frames as token-passing PDUs of one
 // session, and a server that puts a field device (the simulated transmitter) behind a TCP port.
+// The message format is in hart_ip_message.h, the server's session handling in hart_ip_session.h.
 #pragma once
 
 #include <atomic>
@@ -16,48 +17,17 @@
 
 #include "hart/field_device.h"
 #include "link/frame_link.h"
+#include "link/hart_ip_message.h"
+#include "link/hart_ip_session.h"
 
 namespace hartlink {
-
-using Millis = std::chrono::milliseconds;
-
-inline constexpr std::uint16_t kHartIpPort = 5094;
-inline constexpr std::size_t kHartIpHeaderSize = 8;
-// A message carries at most one HART frame.
-inline constexpr std::size_t kHartIpMaxMessage = kHartIpHeaderSize + 264;
-
-enum HartIpMessageType : std::uint8_t { kHipRequest = 0, kHipResponse = 1, kHipNak = 15 };
-enum HartIpMessageId : std::uint8_t {
-  kHipSessionInitiate = 0,
-  kHipSessionClose = 1,
-  kHipKeepAlive = 2,
-  kHipPdu = 3,
-};
-enum HartIpStatus : std::uint8_t {
-  kHipOk = 0,
-  kHipInvalidSelection = 2,
-  kHipTooFewBytes = 5,
-  kHipVersionNotSupported = 14,
-  kHipAllSessionsInUse = 15,
-};
-
-struct HartIpHeader {
-  std::uint8_t version = 1;
-  std::uint8_t type = kHipRequest;
-  std::uint8_t id = kHipPdu;
-  std::uint8_t status = kHipOk;
-  std::uint16_t sequence = 0;
-  std::uint16_t length = kHartIpHeaderSize;  // with the header
-};
-
-std::vector<std::uint8_t> EncodeHartIp(const HartIpHeader& header,
-                                       const std::vector<std::uint8_t>& body);
-HartIpHeader DecodeHartIpHeader(const std::uint8_t* bytes);
 
 // ------------------------------------------------------------------ client
 
 struct HartIpClientOptions {
   Millis connectTimeout{2000};
+  // Each request's answer must have arrived in full within this time, whatever else the server
+  // sends meanwhile.
   Millis replyTimeout{2000};
   // Asked of the server at session initiate; the client sends keep-alives after a third of it
   // without traffic.
@@ -109,7 +79,10 @@ struct HartIpServerOptions {
   std::string bindAddress = "127.0.0.1";
   std::uint16_t port = 0;  // 0: any free port (see Port())
   std::size_t maxSessions = 4;
-  // A connection must initiate its session within this time.
+  // Connections without a session at once (waiting for their initiate, or being answered "all
+  // sessions in use"); a connection beyond them is closed at once.
+  std::size_t maxWaitingConnections = 32;
+  // A connection must initiate its session within this time, whatever it sends meanwhile.
   Millis initiateTimeout{5000};
   // Bounds of the inactivity timer a client may ask for.
   Millis minInactivityTimer{100};
@@ -127,22 +100,29 @@ class HartIpServer {
   HartIpServer& operator=(const HartIpServer&) = delete;
 
   std::uint16_t Port() const { return port_; }
-  // Closes the listening socket and every session, and waits for them. Idempotent.
+  // Closes the listening socket and every connection, and waits for them. Idempotent.
   void Stop();
 
-  std::size_t ActiveSessions() const;
+  // Sessions standing now (connections still waiting for their initiate are not counted).
+  std::size_t ActiveSessions() const { return slots_.InUse(); }
   std::uint64_t SessionsClosedIdle() const { return closedIdle_; }
-  std::uint64_t SessionsRefused() const { return refused_; }
+  // Initiates answered "all sessions in use" (counted before the answer goes out).
+  std::uint64_t SessionsRefused() const { return slots_.Refused(); }
+  // Connections that could not be taken (no descriptor or memory left, ...); the acceptor
+  // waits longer after each one in a row.
+  std::uint64_t AcceptFailures() const { return acceptFailures_; }
 
  private:
-  struct Session {
+  // One accepted connection and the thread that serves it, with or without a session.
+  struct Connection {
     int fd = -1;
     std::thread thread;
     std::atomic<bool> done{false};
   };
   void AcceptLoop();
-  void Serve(Session& session);
-  void Refuse(int fd);
+  // Accepts one waiting connection; false when accept failed for want of resources.
+  bool AcceptOne();
+  void Serve(Connection& connection);
   void Reap(bool all);
 
   std::shared_ptr<hart::FieldDevice> device_;
@@ -152,10 +132,11 @@ class HartIpServer {
   int wakeWrite_ = -1;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
+  HartIpSessionSlots slots_;
   mutable std::mutex mutex_;
-  std::list<Session> sessions_;
+  std::list<Connection> connections_;
   std::atomic<std::uint64_t> closedIdle_{0};
-  std::atomic<std::uint64_t> refused_{0};
+  std::atomic<std::uint64_t> acceptFailures_{0};
   std::thread acceptor_;
 };
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "device/ktr520.h"
+#include "hart_ip_helpers.h"
 #include "wire_helpers.h"
 
 namespace {
@@ -28,91 +29,7 @@ using hartlink::HartIpServer;
 using hartlink::HartIpServerOptions;
 using hartlink::LinkError;
 using wiretest::Bytes;
-
-Bytes CommandZero() {
-  hart::Frame f;
-  f.delimiter = 0x02;
-  f.address = hart::ShortAddress(0);
-  return hart::BuildFrame(f);
-}
-
-HartIpClientOptions Quick(std::chrono::milliseconds timer = 60000ms) {
-  HartIpClientOptions o;
-  o.connectTimeout = 1000ms;
-  o.replyTimeout = 500ms;
-  o.inactivityTimer = timer;
-  return o;
-}
-
-// Waits up to two seconds for a condition.
-template <class F>
-bool Eventually(F condition) {
-  const auto end = std::chrono::steady_clock::now() + 2s;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return condition();
-}
-
-// A bare TCP connection for speaking HART-IP by hand.
-class RawSocket {
- public:
-  explicit RawSocket(std::uint16_t port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  }
-  ~RawSocket() { ::close(fd_); }
-  bool connected() const { return connected_; }
-  void Send(const Bytes& b) {
-    ASSERT_EQ(::send(fd_, b.data(), b.size(), MSG_NOSIGNAL), static_cast<ssize_t>(b.size()));
-  }
-  // Everything that arrives within `wait`; `closed` tells whether the peer closed.
-  Bytes Receive(std::chrono::milliseconds wait, bool* closed = nullptr, std::size_t want = 8) {
-    Bytes out;
-    const auto end = std::chrono::steady_clock::now() + wait;
-    if (closed) *closed = false;
-    while (std::chrono::steady_clock::now() < end) {
-      pollfd p{fd_, POLLIN, 0};
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          end - std::chrono::steady_clock::now());
-      if (::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) break;
-      std::uint8_t buf[512];
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) {
-        if (closed) *closed = true;
-        break;
-      }
-      out.insert(out.end(), buf, buf + n);
-      if (out.size() >= 8 && out.size() >= hart::ReadUnsigned(&out[6], 2) && out.size() >= want) {
-        break;
-      }
-    }
-    return out;
-  }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-};
-
-Bytes Message(std::uint8_t id, std::uint16_t seq, const Bytes& body, std::uint8_t version = 1) {
-  hartlink::HartIpHeader h;
-  h.version = version;
-  h.id = id;
-  h.sequence = seq;
-  return hartlink::EncodeHartIp(h, body);
-}
-
-Bytes Initiate(std::uint16_t seq, std::uint32_t timerMs, std::uint8_t version = 1) {
-  Bytes body{1};
-  hart::AppendUnsigned(body, timerMs, 4);
-  return Message(hartlink::kHipSessionInitiate, seq, body, version);
-}
+using namespace hiptest;
 
 class HartIp : public ::testing::Test {
  protected:
