@@ -192,12 +192,13 @@ TEST_F(HartIpHostileClient, IdleConnectionsDoNotHoldUpOtherClients) {
   o.initiateTimeout = 5000ms;
   Start(o);
   auto held = std::make_unique<HartIpClient>("127.0.0.1", server_->Port(), Quick());
-  // Connections that never say a word, each allowed the whole initiate timeout.
+  // Connections that never say a word, each allowed the whole initiate timeout. Refused one
+  // after the other for a second each, they would hold the next client for six.
   std::vector<std::unique_ptr<RawSocket>> idle;
-  for (int i = 0; i < 4; ++i) idle.push_back(std::make_unique<RawSocket>(server_->Port()));
+  for (int i = 0; i < 6; ++i) idle.push_back(std::make_unique<RawSocket>(server_->Port()));
 
   auto options = Quick();
-  options.replyTimeout = 1000ms;
+  options.replyTimeout = 2500ms;
   try {
     HartIpClient refused("127.0.0.1", server_->Port(), options);
     ADD_FAILURE() << "a session beyond the limit was granted";
@@ -207,9 +208,31 @@ TEST_F(HartIpHostileClient, IdleConnectionsDoNotHoldUpOtherClients) {
 
   held.reset();
   ASSERT_TRUE(Eventually([&] { return server_->ActiveSessions() == 0; }));
-  for (int i = 0; i < 4; ++i) idle.push_back(std::make_unique<RawSocket>(server_->Port()));
+  for (int i = 0; i < 6; ++i) idle.push_back(std::make_unique<RawSocket>(server_->Port()));
   HartIpClient next("127.0.0.1", server_->Port(), options);
   EXPECT_TRUE(hart::ParseFrame(next.Exchange(CommandZero())));
+}
+
+TEST_F(HartIpHostileClient, ConnectionsWithoutASessionAreBounded) {
+  // Each waiting connection has a thread: beyond the bound a connection is closed at once,
+  // while sessions are still granted to those that initiate.
+  HartIpServerOptions o;
+  o.maxWaitingConnections = 2;
+  o.initiateTimeout = 5000ms;
+  Start(o);
+  RawSocket a(server_->Port()), b(server_->Port());
+  ASSERT_TRUE(Eventually([&] {
+    RawSocket probe(server_->Port());
+    return probe.ClosedWithin(200ms);
+  })) << "a third waiting connection was kept";
+  a.Send(Initiate(1, 30000));
+  ASSERT_EQ(a.Receive(1s).size(), 13u);
+  RawSocket c(server_->Port());  // waits in the place the session left
+  c.Send(Initiate(1, 30000));
+  const Bytes r = c.Receive(1s);
+  ASSERT_EQ(r.size(), 13u);
+  EXPECT_EQ(hartlink::DecodeHartIpHeader(r.data()).status, hartlink::kHipOk);
+  EXPECT_EQ(server_->ActiveSessions(), 2u);
 }
 
 TEST_F(HartIpHostileClient, ConnectionWithoutASessionEndsAtTheInitiateTimeout) {

@@ -118,17 +118,22 @@ TEST_F(HartIp, ServerRefusesSessionsBeyondItsLimit) {
   HartIpServerOptions o;
   o.maxSessions = 1;
   Start(o);
-  auto first = std::make_unique<HartIpClient>("127.0.0.1", server_->Port(), Quick());
+  // Waits only cost time when something is wrong: a busy machine must not turn a refusal into
+  // "no reply".
+  auto patient = Quick();
+  patient.replyTimeout = 5000ms;
+  auto first = std::make_unique<HartIpClient>("127.0.0.1", server_->Port(), patient);
   try {
-    HartIpClient second("127.0.0.1", server_->Port(), Quick());
+    HartIpClient second("127.0.0.1", server_->Port(), patient);
     FAIL() << "a second session was accepted";
   } catch (const LinkError& e) {
     EXPECT_NE(std::string(e.what()).find("all sessions in use"), std::string::npos) << e.what();
   }
+  // Counted before the answer went out.
   EXPECT_EQ(server_->SessionsRefused(), 1u);
   first.reset();  // closes its session
   ASSERT_TRUE(Eventually([&] { return server_->ActiveSessions() == 0; }));
-  HartIpClient third("127.0.0.1", server_->Port(), Quick());
+  HartIpClient third("127.0.0.1", server_->Port(), patient);
   EXPECT_NO_THROW(third.Exchange(CommandZero()));
 }
 
