@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "device/ktr520.h"
 #include "link/hart_ip.h"
 #include "link/in_process.h"
 
@@ -22,19 +23,27 @@ std::pair<std::string, std::uint16_t> HostAndPort(const std::string& text) {
   return {host, static_cast<std::uint16_t>(std::stoul(port))};
 }
 
+SimulatedTransmitter::SimulatedTransmitter(std::string stateFile)
+    : device_(std::make_shared<device::Ktr520>()), stateFile_(std::move(stateFile)) {
+  if (!stateFile_.empty() && std::filesystem::exists(stateFile_)) device_->Load(stateFile_);
+}
+
+std::shared_ptr<hart::FieldDevice> SimulatedTransmitter::device() const { return device_; }
+
+void SimulatedTransmitter::Keep() {
+  if (!stateFile_.empty()) device_->Save(stateFile_);
+}
+
 std::shared_ptr<hartlink::FrameLink> FactoryTransmitter() {
-  return std::make_shared<hartlink::InProcessLink>(std::make_shared<device::Ktr520>());
+  return std::make_shared<hartlink::InProcessLink>(SimulatedTransmitter().device());
 }
 
 Connection::Connection(const std::string& address) {
   const std::string hartIp = "hart-ip://";
   if (address == "sim" || address.rfind("sim:", 0) == 0) {
-    simulated_ = std::make_shared<device::Ktr520>();
-    if (address.size() > 4) {
-      stateFile_ = address.substr(4);
-      if (std::filesystem::exists(stateFile_)) simulated_->Load(stateFile_);
-    }
-    frames_ = std::make_shared<hartlink::InProcessLink>(simulated_);
+    simulated_ =
+        std::make_shared<SimulatedTransmitter>(address.size() > 4 ? address.substr(4) : "");
+    frames_ = std::make_shared<hartlink::InProcessLink>(simulated_->device());
     return;
   }
   if (address.rfind(hartIp, 0) == 0) {
@@ -48,7 +57,7 @@ Connection::Connection(const std::string& address) {
 }
 
 void Connection::Keep() {
-  if (simulated_ && !stateFile_.empty()) simulated_->Save(stateFile_);
+  if (simulated_) simulated_->Keep();
 }
 
 }  // namespace hartdd

@@ -1,16 +1,36 @@
 // Device addresses of hartdd: "sim" (the simulated transmitter in process, factory state),
 // "sim:STATEFILE" (the same, its state loaded from and saved to STATEFILE) and
-// "hart-ip://HOST:PORT" (a transmitter behind a HART-IP server).
+// "hart-ip://HOST:PORT" (a transmitter behind a HART-IP server). The one place of the tool that
+// knows the simulator.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "device/ktr520.h"
+#include "hart/field_device.h"
 #include "link/frame_link.h"
 
+namespace device {
+class Ktr520;
+}
+
 namespace hartdd {
+
+// The simulated transmitter in process: in its factory state, or with the state kept in
+// `stateFile` (loaded when the file exists, saved there by Keep()). Raises std::runtime_error
+// for a state file that does not load.
+class SimulatedTransmitter {
+ public:
+  explicit SimulatedTransmitter(std::string stateFile = {});
+  std::shared_ptr<hart::FieldDevice> device() const;
+  // Saves the state when there is a state file.
+  void Keep();
+
+ private:
+  std::shared_ptr<device::Ktr520> device_;
+  std::string stateFile_;
+};
 
 class Connection {
  public:
@@ -23,8 +43,7 @@ class Connection {
 
  private:
   std::shared_ptr<hartlink::FrameLink> frames_;
-  std::shared_ptr<device::Ktr520> simulated_;
-  std::string stateFile_;
+  std::shared_ptr<SimulatedTransmitter> simulated_;
 };
 
 // A link to a simulated transmitter in its factory state, in process.

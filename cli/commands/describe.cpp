@@ -1,0 +1,98 @@
+// hartdd describe: item descriptions computed through the component with the given values.
+#include <iostream>
+
+#include "cli/common.h"
+
+namespace hartdd {
+
+namespace {
+
+struct DescribeOptions {
+  std::vector<std::string> names;
+  bool all = false;
+  std::string kind;
+  ValueOptions values;
+  bool json = false;
+  bool trace = false;
+};
+
+int DescribeCommand(const std::string& library, const DescribeOptions& o) {
+  Host h = Open(library);
+  auto& e = *h.engine;
+  ApplyValues(e, o.values);
+  std::optional<std::int32_t> want;
+  if (!o.kind.empty()) want = KindCode(o.kind);
+  std::vector<engine::ItemInfo> chosen;
+  if (o.all) {
+    for (const auto& item : e.Items()) {
+      if (!want || item.kind == *want) chosen.push_back(item);
+    }
+  } else {
+    if (o.names.empty()) throw UsageError("describe: name an item, or give --all");
+    for (const auto& name : o.names) {
+      std::vector<std::int32_t> kinds;
+      for (const auto& item : e.Items()) {
+        if (item.name == name && (!want || item.kind == *want)) kinds.push_back(item.kind);
+      }
+      if (kinds.empty()) {
+        throw UsageError("describe: no " + (want ? KindName(*want) + " " : "item ") + "is named " +
+                         name);
+      }
+      if (kinds.size() > 1) {
+        std::string list;
+        for (auto k : kinds) list += (list.empty() ? "" : ", ") + KindName(k);
+        throw UsageError("describe: " + name + " names several items (" + list +
+                         "); choose one with --kind");
+      }
+      chosen.push_back({name, kinds.front()});
+    }
+  }
+  Json out = Json::array();
+  for (const auto& item : chosen) {
+    auto& rec = e.Recording();
+    rec.log.clear();
+    rec.on = o.trace;
+    Json j = DescribeItem(e, item.name, item.kind);
+    rec.on = false;
+    if (o.trace) j["trace"] = rec.log;
+    if (o.json) {
+      out.push_back(std::move(j));
+    } else {
+      std::cout << j["kind"].get<std::string>() << " " << item.name << "\n";
+      j.erase("name");
+      j.erase("kind");
+      std::cout << AsText(j, 2);
+    }
+  }
+  if (o.json) PrintJson(out);
+  return 0;
+}
+
+}  // namespace
+
+void AddDescribeCommand(Cli& cli) {
+  auto d = std::make_shared<DescribeOptions>();
+  std::string& library = cli.library();
+  auto* describe =
+      cli.Add("describe", "compute item descriptions through the component with the given values",
+              [d, &library] { return DescribeCommand(library, *d); });
+  AddLibrary(describe, library);
+  describe->add_option("names", d->names, "items to describe, in this order");
+  describe->add_flag("--all", d->all, "describe every registered item (of --kind, if given)");
+  describe
+      ->add_option("--kind", d->kind,
+                   "the kind of item the names mean (by default the one item of that name)")
+      ->check(ItemKinds());
+  describe->add_option("--dataset", d->values.dataset, "take the values from this data set file");
+  describe
+      ->add_option("--set", d->values.sets,
+                   "NAME=VALUE: a value to use (a number, or a text in double quotes); "
+                   "may be repeated")
+      ->allow_extra_args(false);
+  describe->add_option("--online", d->values.online, "the online mode __QZV__OnlineMode: 0, 1 or 2")
+      ->check(CLI::Range(0, 2));
+  describe->add_flag("--json", d->json, "print a JSON array with one object per item");
+  describe->add_flag("--trace", d->trace, "also print the engine operations the component called");
+}
+
+}  // namespace hartdd

@@ -1,0 +1,60 @@
+// hartdd get: values of a data set.
+#include <iostream>
+
+#include "cli/common.h"
+#include "engine/texts.h"
+
+namespace hartdd {
+
+namespace {
+
+struct GetOptions {
+  std::string file;
+  std::vector<std::string> names;
+  bool json = false;
+};
+
+int GetCommand(const std::string& library, const GetOptions& o) {
+  Host h = Open(library);
+  auto& e = *h.engine;
+  engine::LoadDataSet(e, o.file);
+  for (const auto& name : o.names) {
+    if (!engine::IsVariable(e, name)) {
+      throw engine::DataSetError(name + ": no variable of this device is named " + name);
+    }
+  }
+  Json out = Json::object();
+  for (const auto& name : o.names) {
+    const host::Variant v = e.GetValue(name);
+    if (o.json) {
+      out[name] = engine::ValueToJson(v);
+      continue;
+    }
+    std::string line = name + " = " + Shown(v);
+    if (!v.IsEmpty()) {
+      const std::string shown = engine::DisplayValue(*e.DescribeVariable(name), v, "en");
+      const Json raw = engine::ValueToJson(v);
+      if (shown != Shown(v) && !(raw.is_string() && shown == raw.get<std::string>())) {
+        line += "  (" + shown + ")";
+      }
+    }
+    std::cout << line << "\n";
+  }
+  if (o.json) PrintJson(out);
+  return 0;
+}
+
+}  // namespace
+
+void AddGetCommand(Cli& cli) {
+  auto o = std::make_shared<GetOptions>();
+  std::string& library = cli.library();
+  auto* get = cli.Add("get", "print values of a data set",
+                      [o, &library] { return GetCommand(library, *o); });
+  AddLibrary(get, library);
+  get->add_option("file", o->file, "the data set file")->required();
+  get->add_option("names", o->names, "variables to print")->required();
+  get->add_flag("--json", o->json, "print one JSON object, value by name");
+}
+
+}  // namespace hartdd

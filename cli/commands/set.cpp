@@ -1,0 +1,114 @@
+// hartdd set: editing a data set as the engine does, offline or online.
+#include <iostream>
+
+#include "cli/common.h"
+#include "cli/device_address.h"
+#include "engine/edit_check.h"
+#include "engine/transfer.h"
+
+namespace hartdd {
+
+namespace {
+
+struct SetOptions {
+  std::string file;
+  std::vector<std::string> assignments;
+  std::string address;
+  int pollingAddress = 0;
+  bool json = false;
+};
+
+bool SameValues(const std::map<std::string, host::Variant>& a,
+                const std::map<std::string, host::Variant>& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [name, v] : a) {
+    auto it = b.find(name);
+    if (it == b.end() || !engine::SameValue(v, it->second)) return false;
+  }
+  return true;
+}
+
+int SetCommand(const std::string& library, const std::string& file,
+               const std::vector<std::string>& assignments, const std::string& address,
+               const engine::HartLinkOptions& link, bool json) {
+  Host h = Open(library);
+  auto& e = *h.engine;
+  engine::LoadDataSet(e, file);
+  const auto before = e.Values();
+  std::vector<std::string> messages;
+  std::string error;
+  if (address.empty()) {
+    for (const auto& text : assignments) {
+      auto [name, value] = engine::SplitAssignment(text);
+      const auto outcome = engine::OfflineEdit(e, name, engine::ParseValueText(value));
+      messages.insert(messages.end(), outcome.run.messages.begin(), outcome.run.messages.end());
+    }
+  } else {
+    // Online each value goes to the device at once: what the device took is kept, also when
+    // a later value is refused.
+    Connection connection(address);
+    std::string refused;
+    {
+      engine::Transfer transfer(e, connection.frames(), link);
+      for (const auto& text : assignments) {
+        try {
+          auto [name, value] = engine::SplitAssignment(text);
+          const auto outcome = transfer.Edit(name, engine::ParseValueText(value), &error);
+          messages.insert(messages.end(), outcome.run.messages.begin(), outcome.run.messages.end());
+        } catch (const std::exception& x) {
+          refused = x.what();
+          break;
+        }
+        if (!error.empty()) break;
+      }
+    }
+    connection.Keep();
+    if (!refused.empty()) {
+      if (!SameValues(before, e.Values())) {
+        engine::SaveDataSet(e, file);
+        PrintChanges(engine::Changes(e, before, e.Values()), json, messages);
+      }
+      throw std::runtime_error(refused);
+    }
+  }
+  engine::SaveDataSet(e, file);
+  PrintChanges(engine::Changes(e, before, e.Values()), json, messages);
+  if (!error.empty()) {
+    std::cerr << "hartdd: reading back: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AddSetCommand(Cli& cli) {
+  auto o = std::make_shared<SetOptions>();
+  std::string& library = cli.library();
+  auto* set = cli.Add(
+      "set",
+      "edit a data set offline as the engine does: each value is checked against the "
+      "variable's current description (handling, type and size, range, enumeration, packed "
+      "ASCII length and characters), then written and the variable's post-edit actions run; "
+      "the file is saved atomically and every value that changed is printed, old → new. "
+      "A value that does not fit is refused with a one-line error and the file stays as it "
+      "was. With --device the edit is made online",
+      [o, &library] {
+        return SetCommand(library, o->file, o->assignments, o->address,
+                          LinkOptions(o->pollingAddress), o->json);
+      });
+  AddLibrary(set, library);
+  set->add_option("file", o->file, "the data set file")->required();
+  set->add_option("assignments", o->assignments,
+                  "NAME=VALUE ...: numbers as they are, texts in double quotes "
+                  "(tag='\"TT-101\"'), dates as '\"YYYY-MM-DD\"'")
+      ->required();
+  set->add_flag("--json", o->json, "print {\"changed\": {NAME: [old, new], ...}}");
+  set->add_option("--device", o->address,
+                  "edit online instead: each value, checked against the online description, is "
+                  "written to the device at ADDR (sim, sim:STATEFILE or hart-ip://HOST:PORT), "
+                  "then the variable and those its refresh relations name are read back");
+  AddPollingAddress(set, o->pollingAddress);
+}
+
+}  // namespace hartdd

@@ -1,0 +1,80 @@
+// hartdd tree: the menu tree as the engine shows it.
+#include "engine/tree.h"
+
+#include <iostream>
+
+#include "cli/common.h"
+
+namespace hartdd {
+
+namespace {
+
+struct TreeOptions {
+  std::string menu;
+  std::string dataset;
+  bool online = false;
+  std::string language = "en";
+  bool json = false;
+};
+
+void PrintTree(const engine::TreeNode& node, const std::string& prefix, bool last, bool root) {
+  std::string line = node.label;
+  if (node.kind == host::kVariableKind) line += ": " + node.valueText;
+  if (node.kind == host::kMethodKind) line += " (method)";
+  if (node.readOnly) line += "  (read-only)";
+  if (!node.valid) line += "  (not valid)";
+  if (node.recursion) line += "  (already open above)";
+  if (root) {
+    std::cout << line << "  [" << node.name << "]\n";
+  } else {
+    std::cout << prefix << (last ? "└─ " : "├─ ") << line << "\n";
+  }
+  const std::string inner = root ? "" : prefix + (last ? "   " : "│  ");
+  for (std::size_t i = 0; i < node.children.size(); ++i) {
+    PrintTree(node.children[i], inner, i + 1 == node.children.size(), false);
+  }
+}
+
+int TreeCommand(const std::string& library, const TreeOptions& o) {
+  Host h = Open(library);
+  auto& e = *h.engine;
+  ValueOptions values;
+  values.dataset = o.dataset;
+  if (o.online) values.online = 1;
+  ApplyValues(e, values);
+  const std::string menu =
+      !o.menu.empty() ? o.menu : (o.online ? "root_menu_ONLINE" : "root_menu_OFFLINE");
+  bool isMenu = false;
+  for (const auto& item : e.Items()) {
+    isMenu = isMenu || (item.name == menu && item.kind == host::kMenuKind);
+  }
+  if (!isMenu) throw UsageError("tree: no menu is named " + menu);
+  const engine::TreeNode tree = engine::MenuTree(e, menu, o.language);
+  if (o.json) {
+    PrintJson(TreeJson(tree));
+  } else {
+    PrintTree(tree, "", true, true);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AddTreeCommand(Cli& cli) {
+  auto t = std::make_shared<TreeOptions>();
+  std::string& library = cli.library();
+  auto* tree = cli.Add(
+      "tree", "the menu tree as the engine shows it, with values, units and read-only marks",
+      [t, &library] { return TreeCommand(library, *t); });
+  AddLibrary(tree, library);
+  tree->add_option("menu", t->menu,
+                   "menu to start from (default root_menu_OFFLINE, root_menu_ONLINE with "
+                   "--online)");
+  tree->add_option("--dataset", t->dataset, "take the values from this data set file");
+  tree->add_flag("--online", t->online, "show the tree as online (__QZV__OnlineMode = 1)");
+  tree->add_option("--lang", t->language, "language of the labels: en, de, fr or kt (default en)")
+      ->check(CLI::IsMember({"en", "de", "fr", "kt"}));
+  tree->add_flag("--json", t->json, "print the tree as one JSON object");
+}
+
+}  // namespace hartdd
