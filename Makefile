@@ -6,14 +6,16 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PACKAGES   := cmake make g++ ninja-build pkg-config libgtest-dev libgmock-dev googletest \
               libbenchmark-dev nlohmann-json3-dev libcli11-dev libpng-dev clang \
-              libclang-rt-14-dev clang-format tshark valgrind
+              libclang-rt-14-dev clang-format tshark valgrind libcpp-httplib-dev
+# What the page's tests drive: headless Chromium through its driver, from Debian's Python.
+BROWSER_PACKAGES := chromium chromium-driver python3-selenium
 
 .PHONY: all deps build test sanitize demo bench fuzz format format-check clean
 
 all: build
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@missing=""; for p in $(PACKAGES) $(BROWSER_PACKAGES); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \

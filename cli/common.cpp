@@ -87,14 +87,7 @@ void PrintJson(const Json& j) { std::cout << j.dump(2) << "\n"; }
 void PrintChanges(const std::vector<engine::ValueChange>& changes, bool json,
                   const std::vector<std::string>& messages) {
   if (json) {
-    Json changed = Json::object();
-    for (const auto& c : changes) {
-      changed[c.name] = {engine::ValueToJson(c.before), engine::ValueToJson(c.after)};
-    }
-    Json out;
-    out["changed"] = std::move(changed);
-    if (!messages.empty()) out["messages"] = messages;
-    PrintJson(out);
+    PrintJson(ChangesJson(changes, messages));
     return;
   }
   for (const auto& m : messages) std::cout << "message: " << engine::Localize(m, "en") << "\n";

@@ -305,6 +305,22 @@ Json TreeJson(const engine::TreeNode& node) {
   return j;
 }
 
+Json ItemJson(const engine::ItemInfo& item) {
+  return {{"name", item.name}, {"kind", KindName(item.kind)}};
+}
+
+Json ChangesJson(const std::vector<engine::ValueChange>& changes,
+                 const std::vector<std::string>& messages) {
+  Json changed = Json::object();
+  for (const auto& c : changes) {
+    changed[c.name] = {engine::ValueToJson(c.before), engine::ValueToJson(c.after)};
+  }
+  Json out;
+  out["changed"] = std::move(changed);
+  if (!messages.empty()) out["messages"] = messages;
+  return out;
+}
+
 std::string AsText(const Json& j, int indent) {
   std::ostringstream out;
   const std::string pad(static_cast<std::size_t>(indent), ' ');

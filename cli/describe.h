@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/dataset.h"
 #include "engine/engine.h"
 #include "engine/tree.h"
 
@@ -23,6 +25,14 @@ Json DescribeItem(engine::Engine& engine, const std::string& name, std::int32_t 
 Json InfoJson(engine::Component& component);
 
 Json TreeJson(const engine::TreeNode& node);
+
+// One entry of the item list: {"name", "kind"}.
+Json ItemJson(const engine::ItemInfo& item);
+
+// What an edit or a run changed, as {"changed": {NAME: [old, new], ...}, "messages": [...]}
+// (messages only when there are some).
+Json ChangesJson(const std::vector<engine::ValueChange>& changes,
+                 const std::vector<std::string>& messages);
 
 // A JSON document as indented "key: value" lines, for people.
 std::string AsText(const Json& j, int indent = 0);

@@ -21,6 +21,7 @@ void AddSetCommand(Cli& cli);
 void AddTransferCommands(Cli& cli);  // upload, download
 void AddRunCommand(Cli& cli);
 void AddDeviceCommand(Cli& cli);
+void AddServeCommand(Cli& cli);
 }  // namespace hartdd
 
 int main(int argc, char** argv) {
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
            &hartdd::AddTransferCommands,
            &hartdd::AddRunCommand,
            &hartdd::AddDeviceCommand,
+           &hartdd::AddServeCommand,
        }) {
     add(cli);
   }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Keeps the layers of the house: cli -> engine -> link -> hart, device -> hart, the component
-# on its own. Every quoted include of a folder may name only the folders below it; the
+# Keeps the layers of the house: cli and web/ (the page hartdd serves, on cli's JSON builders)
+# -> engine -> link -> hart, device -> hart, the component on its own. Every quoted include of a folder may name only the folders below it; the
 # simulator (device/) is included outside its folder only by the CLI's device addresses,
 # tests, benchmarks and fuzz targets. Prints each include that runs the wrong way and fails.
 #
@@ -16,7 +16,8 @@ rules=(
   "link:link hart"
   "engine:engine link hart host"
   "component:commands frame host menus methods util variables"
-  "cli:cli engine link hart host device"
+  "cli:cli web engine link hart host device"
+  "web:web cli engine link hart host"
 )
 for rule in "${rules[@]}"; do
   folder=${rule%%:*}

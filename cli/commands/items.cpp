@@ -20,7 +20,7 @@ int ItemsCommand(const std::string& library, const ItemsOptions& o) {
   for (const auto& item : h.engine->Items()) {
     if (want && item.kind != *want) continue;
     if (o.json) {
-      list.push_back({{"name", item.name}, {"kind", KindName(item.kind)}});
+      list.push_back(ItemJson(item));
     } else {
       std::cout << KindName(item.kind) << "\t" << item.name << "\n";
     }

@@ -1,0 +1,35 @@
+// hartdd serve: the configuration page in a browser.
+#include "cli/common.h"
+#include "web/server.h"
+
+namespace hartdd {
+
+void AddServeCommand(Cli& cli) {
+  auto o = std::make_shared<web::ServeOptions>();
+  std::string& library = cli.library();
+  auto* serve = cli.Add(
+      "serve",
+      "the configuration page and its JSON API over HTTP, until SIGINT or SIGTERM: the data "
+      "sets of a folder and the transmitters named with --device, their menus as the component "
+      "computes them, edits checked as `hartdd set` checks them; the first line printed is "
+      "\"serving on http://HOST:PORT/\" (port 0 picks a free port)",
+      [o, &library] {
+        o->library = library;
+        return web::Serve(*o);
+      });
+  AddLibrary(serve, library);
+  serve->add_option("--listen", o->listen,
+                    "HOST:PORT to listen on (default 127.0.0.1:8080); an address other than "
+                    "loopback requires a token: --token, or one generated and printed at start");
+  serve->add_option("--datasets", o->datasets,
+                    "the folder whose data set files (*.json) are served (default: the current "
+                    "one); no path outside it is reachable");
+  serve->add_option("--device", o->devices,
+                    "ADDR: a transmitter to offer (sim, sim:STATEFILE or hart-ip://HOST:PORT); "
+                    "may be repeated");
+  serve->add_option("--token", o->token,
+                    "a secret every request must carry (the page keeps it once opened with "
+                    "?token=TOKEN; other clients send \"Authorization: Bearer TOKEN\")");
+}
+
+}  // namespace hartdd

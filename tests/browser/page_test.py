@@ -1,0 +1,176 @@
+"""The configuration page driven in headless Chromium as a user drives it.
+
+    page_test.py HARTDD [SCREENSHOT.png]
+"""
+import os
+import sys
+import unittest
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+from serve_support import Served
+
+HARTDD = None
+SCREENSHOT = None
+WAIT = 30  # seconds; every wait is bounded
+
+
+def css(name, attr="data-item"):
+    return '[%s="%s"]' % (attr, name)
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.served = Served(HARTDD)
+        options = webdriver.ChromeOptions()
+        for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                    "--window-size=1280,1000", "--lang=en-US"):
+            options.add_argument(arg)
+        options.binary_location = "/usr/bin/chromium"
+        cls.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.browser.set_page_load_timeout(WAIT)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        code = cls.served.stop()
+        assert code == 0, "hartdd serve ended with %s on SIGTERM" % code
+
+    # ------------------------------------------------------------ helpers
+
+    def wait(self, condition, what):
+        try:
+            return WebDriverWait(self.browser, WAIT).until(lambda b: condition(b))
+        except TimeoutException:
+            self.fail("waited %d s for %s" % (WAIT, what))
+
+    def find(self, selector):
+        return self.wait(lambda b: b.find_element(By.CSS_SELECTOR, selector)
+                         if b.find_elements(By.CSS_SELECTOR, selector) else None, selector)
+
+    def present(self, selector):
+        return bool(self.browser.find_elements(By.CSS_SELECTOR, selector))
+
+    def open_tab(self, menu):
+        self.find('[data-tab="%s"]' % menu).click()
+        self.find('section.panel' + css(menu))
+
+    def changed(self):
+        """The names the last edit's change list shows, once it is there."""
+        self.find("#changes li")
+        return [li.get_attribute("data-item")
+                for li in self.browser.find_elements(By.CSS_SELECTOR, "#changes li")]
+
+    def edit_text(self, name, text):
+        field = self.find(css(name, "data-variable"))
+        field.clear()
+        field.send_keys(text, Keys.ENTER)
+
+    def choose(self, name, starts):
+        select = Select(self.find("select" + css(name, "data-variable")))
+        for option in select.options:
+            if option.text.startswith(starts):
+                option.click()
+                return
+        self.fail("%s offers no item starting with %r" % (name, starts))
+
+    def offered(self, name):
+        select = Select(self.find("select" + css(name, "data-variable")))
+        return [o.text for o in select.options]
+
+    def shown(self, name):
+        return self.find('[data-variable="%s"]' % name).text
+
+    # ------------------------------------------------------------ the user's path
+
+    def test_offline_configuration(self):
+        b = self.browser
+        b.get(self.served.url)
+        self.find(css("plant.json", "data-dataset")).click()
+        self.find("h2" + css("root_menu_OFFLINE"))
+        self.assertTrue(self.present("#write-protected"))
+
+        # Write-protected: the damping shows as read-only with the reason.
+        self.open_tab("Output_Menu")
+        row = self.find(".var" + css("Out_Damping"))
+        self.assertIn("write protection", row.text)
+        self.assertFalse(self.present("input" + css("Out_Damping", "data-variable")))
+
+        # Release with the key code: write protection goes, as the change list shows.
+        self.open_tab("Service_Functions_OFFLINE")
+        self.edit_text("__QZVsingleStorage_KeyCode_Edit_offline", "738")
+        self.assertIn("__QZVsingleStorage_write_protect_offline", self.changed())
+        self.wait(lambda b: not self.present("#write-protected"), "write protection released")
+
+        # Sensor 1 on 3 wires lets sensor 2 be a resistance thermometer too.
+        self.open_tab("Sensor2")
+        before = self.offered("Sensortype_1")
+        self.assertTrue(all(t.startswith("TC") or t.startswith("Tc") for t in before), before)
+        self.open_tab("Sensor1")
+        self.choose("Sensor_Connection_0", "3 wire")
+        self.assertIn("Sensor_Connection_0", self.changed())
+        self.open_tab("Sensor2")
+        after = self.offered("Sensortype_1")
+        self.assertTrue(any(t.startswith("Pt100") for t in after), after)
+
+        # A Pt100 for sensor 2: its menu shows the connection instead of the cold junction, and
+        # the PV limits (PV = sensor 2) follow the new type.
+        self.assertTrue(self.present(css("RJ_Mode_1")))
+        self.choose("Sensortype_1", "Pt100 IEC 751")
+        changes = self.changed()
+        self.assertIn("sensor_lower_limit", changes)
+        self.assertIn("sensor_upper_limit", changes)
+        self.find(".var" + css("Sensor_Connection_1"))
+        self.assertFalse(self.present(css("RJ_Mode_1")))
+        self.open_tab("Output_Menu")
+        self.assertEqual(self.shown("sensor_lower_limit"), "-200.00 degC")
+        self.assertEqual(self.shown("sensor_upper_limit"), "850.00 degC")
+
+        # A thermocouple for sensor 1: its menu shows the cold junction, no connection.
+        self.open_tab("Sensor1")
+        self.choose("Sensortype_0", "TC Type K")
+        self.assertIn("Sensortype_0", self.changed())
+        self.find(".var" + css("RJ_Mode_0"))
+        self.assertFalse(self.present(css("Sensor_Connection_0")))
+
+        # An out-of-range damping is refused at the field and the file stays as it was.
+        self.open_tab("Output_Menu")
+        saved = self.served.read("plant.json")
+        self.edit_text("Out_Damping", "99")
+        refusal = self.wait(
+            lambda b: (lambda t: t if t else None)(
+                b.find_element(By.CSS_SELECTOR, css("Out_Damping") + " .refusal").text),
+            "the refusal at Out_Damping")
+        self.assertIn("Out_Damping", refusal)
+        self.assertIn("60", refusal)
+        self.assertEqual(self.served.read("plant.json"), saved)
+        self.assertEqual(
+            self.find("input" + css("Out_Damping", "data-variable")).get_attribute("value"), "0")
+
+        # A damping in range is taken.
+        self.edit_text("Out_Damping", "2.5")
+        self.assertEqual(self.changed(), ["Out_Damping"])
+        self.assertNotEqual(self.served.read("plant.json"), saved)
+
+        # German: labels and tabs in German.
+        Select(self.find("#lang")).select_by_value("de")
+        self.wait(lambda b: b.find_element(By.CSS_SELECTOR, '[data-tab="Output_Menu"]').text
+                  == "Ausgang", "the Output tab in German")
+        label = self.find(css("Out_Damping") + " label").text
+        self.assertTrue(label.startswith("Filter"), label)
+        if SCREENSHOT:
+            self.open_tab("Sensor1")
+            b.save_screenshot(SCREENSHOT)
+
+
+if __name__ == "__main__":
+    HARTDD = sys.argv[1]
+    SCREENSHOT = sys.argv[2] if len(sys.argv) > 2 else None
+    result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+    sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)

@@ -1,0 +1,161 @@
+// The configuration page: data sets and transmitters, the root menu as the component computes
+// it for the current values, edits checked by the server as `hartdd set` checks them.
+import { api } from './api.js';
+import { editField, el } from './fields.js';
+
+const state = { dataset: null, view: null, tab: null, lang: 'en' };
+
+const main = () => document.getElementById('main');
+
+function show(error) {
+  const m = main();
+  m.replaceChildren(el('p', { class: 'error', role: 'alert' }, error));
+}
+
+async function loadSources() {
+  const doc = await api.datasets();
+  const list = document.getElementById('datasets');
+  list.replaceChildren();
+  for (const d of doc.datasets) {
+    const a = el('a', { href: '#', 'data-dataset': d.name }, d.name);
+    a.addEventListener('click', (ev) => {
+      ev.preventDefault();
+      openDataSet(d.name);
+    });
+    list.append(el('li', {}, undefined));
+    list.lastChild.append(a);
+  }
+  if (!doc.datasets.length) list.append(el('li', { class: 'hint' }, `no data sets in ${doc.folder}`));
+  const devices = document.getElementById('devices');
+  devices.replaceChildren();
+  for (const d of doc.devices) devices.append(el('li', { 'data-device': d.address }, d.address));
+  if (!doc.devices.length) devices.append(el('li', { class: 'hint' }, 'none (hartdd serve --device ADDR)'));
+}
+
+async function openDataSet(name, changes) {
+  state.dataset = name;
+  try {
+    state.view = await api.view(name, state.lang);
+  } catch (e) {
+    show(e.message);
+    return;
+  }
+  render(changes);
+}
+
+// ---------------------------------------------------------------- rendering
+
+function variableRow(node, view) {
+  const d = view.variables[node.name] || {};
+  const row = el('div', { class: 'var', 'data-item': node.name });
+  const label = el('label', { class: 'label', title: d.help || '' }, node.label);
+  if (d.help) label.append(el('span', { class: 'help', title: d.help, tabindex: '0' }, '?'));
+  row.append(label);
+  const cell = el('div', { class: 'value' });
+  if (!node.readOnly && d.writable) {
+    const { field, hint } = editField(node.name, d, node.value, (value) => edit(node.name, value, row));
+    field.id = `field-${node.name}`;
+    label.setAttribute('for', field.id);
+    cell.append(field);
+    if (d.unit) cell.append(el('span', { class: 'unit' }, d.unit));
+    if (hint) cell.append(el('span', { class: 'hint' }, hint));
+  } else {
+    cell.append(el('span', { class: 'shown', 'data-variable': node.name }, node.shown));
+    row.classList.add('readonly');
+    cell.append(el('span', { class: 'ro' }, `read-only: ${d.readOnlyReason || 'not writable'}`));
+  }
+  if (!node.valid) row.classList.add('invalid');
+  row.append(cell);
+  row.append(el('div', { class: 'refusal', role: 'alert' }));
+  return row;
+}
+
+function itemNode(node, view, depth) {
+  if (node.kind === 'variable') return variableRow(node, view);
+  if (node.kind === 'menu') {
+    const box = el('fieldset', { class: 'menu', 'data-item': node.name });
+    box.append(el('legend', {}, node.label));
+    for (const c of node.items) box.append(itemNode(c, view, depth + 1));
+    if (node.readOnly) box.classList.add('readonly');
+    return box;
+  }
+  const other = el('div', { class: node.kind, 'data-item': node.name });
+  if (node.kind === 'method') {
+    const b = el('button', { type: 'button', disabled: '', title: 'methods run on a transmitter' }, node.label);
+    other.append(b);
+  } else {
+    other.append(el('span', {}, node.label));
+  }
+  return other;
+}
+
+function render(changes) {
+  const view = state.view;
+  const root = view.tree;
+  const m = main();
+  m.replaceChildren();
+  const head = el('div', { class: 'title' });
+  head.append(el('h2', { 'data-item': root.name }, `${root.label} – ${state.dataset}`));
+  if (view.writeProtected) head.append(el('span', { class: 'badge', id: 'write-protected' }, 'write protected'));
+  m.append(head);
+  m.append(changesBox(changes));
+  // Menus of the root menu become tabs; other items stand above them.
+  const tabs = root.items.filter((i) => i.kind === 'menu');
+  const loose = root.items.filter((i) => i.kind !== 'menu');
+  for (const i of loose) m.append(itemNode(i, view, 1));
+  if (!tabs.some((t) => t.name === state.tab)) state.tab = tabs.length ? tabs[0].name : null;
+  const bar = el('div', { class: 'tabs', role: 'tablist' });
+  for (const t of tabs) {
+    const b = el('button', { type: 'button', role: 'tab', 'data-tab': t.name,
+      'aria-selected': String(t.name === state.tab) }, t.label);
+    b.addEventListener('click', () => {
+      state.tab = t.name;
+      render();
+    });
+    bar.append(b);
+  }
+  m.append(bar);
+  const current = tabs.find((t) => t.name === state.tab);
+  if (current) {
+    const panel = el('section', { class: 'panel', role: 'tabpanel', 'data-item': current.name });
+    for (const c of current.items) panel.append(itemNode(c, view, 2));
+    m.append(panel);
+  }
+}
+
+function changesBox(changes) {
+  const box = el('section', { id: 'changes', 'aria-live': 'polite' });
+  if (!changes) return box;
+  const names = Object.keys(changes.changed);
+  box.append(el('h3', {}, names.length ? 'Changed' : 'No value changed'));
+  const list = el('ul');
+  for (const name of names) {
+    const [before, after] = changes.changed[name];
+    list.append(el('li', { 'data-item': name }, `${name}: ${JSON.stringify(before)} → ${JSON.stringify(after)}`));
+  }
+  box.append(list);
+  for (const msg of changes.messages || []) box.append(el('p', { class: 'message' }, msg));
+  return box;
+}
+
+async function edit(name, value, row) {
+  const refusal = row.querySelector('.refusal');
+  refusal.textContent = '';
+  try {
+    const changes = await api.set(state.dataset, { [name]: value });
+    await openDataSet(state.dataset, changes);
+  } catch (e) {
+    // The value is put back as the data set holds it; the reason stays at the field.
+    await openDataSet(state.dataset);
+    const again = main().querySelector(`.var[data-item="${CSS.escape(name)}"] .refusal`);
+    if (again) again.textContent = e.message;
+  }
+}
+
+document.getElementById('lang').addEventListener('change', (ev) => {
+  state.lang = ev.target.value;
+  document.documentElement.lang = state.lang;
+  if (state.dataset) openDataSet(state.dataset);
+});
+
+loadSources().catch((e) => show(e.message));
