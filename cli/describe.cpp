@@ -321,6 +321,23 @@ Json ChangesJson(const std::vector<engine::ValueChange>& changes,
   return out;
 }
 
+Json TransferSummaryJson(const engine::TransferSummary& s) {
+  Json j;
+  j["ok"] = s.ok;
+  j["abortCode"] = s.abortCode;
+  j["abortMessage"] = s.abortMessage;
+  j["error"] = s.error;
+  j["restored"] = s.restored;
+  j["variables"] = s.variables;
+  j["notCarried"] = s.notCarried;
+  j["commands"] = s.commands;
+  j["bytesSent"] = s.bytesSent;
+  j["bytesReceived"] = s.bytesReceived;
+  j["milliseconds"] = s.time.count();
+  j["messages"] = s.messages;
+  return j;
+}
+
 std::string AsText(const Json& j, int indent) {
   std::ostringstream out;
   const std::string pad(static_cast<std::size_t>(indent), ' ');

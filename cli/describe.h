@@ -8,6 +8,7 @@
 
 #include "engine/dataset.h"
 #include "engine/engine.h"
+#include "engine/transfer.h"
 #include "engine/tree.h"
 
 namespace hartdd {
@@ -33,6 +34,9 @@ Json ItemJson(const engine::ItemInfo& item);
 // (messages only when there are some).
 Json ChangesJson(const std::vector<engine::ValueChange>& changes,
                  const std::vector<std::string>& messages);
+
+// The summary of an upload or download, as `upload --json` and `download --json` print it.
+Json TransferSummaryJson(const engine::TransferSummary& s);
 
 // A JSON document as indented "key: value" lines, for people.
 std::string AsText(const Json& j, int indent = 0);

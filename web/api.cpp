@@ -8,9 +8,11 @@
 #include <filesystem>
 
 #include "cli/describe.h"
+#include "cli/device_address.h"
 #include "engine/dataset.h"
 #include "engine/edit_check.h"
 #include "engine/texts.h"
+#include "engine/transfer.h"
 #include "engine/tree.h"
 
 namespace web {
@@ -269,6 +271,75 @@ Json Api::Set(const std::string& name, const std::string& body) {
   return hartdd::ChangesJson(engine::Changes(*e, before, e->Values()), messages);
 }
 
+std::string Api::Shown(const std::string& what) const {
+  // Messages name a file by its place in the served folder only.
+  std::string shown = what;
+  for (std::size_t at; (at = shown.find(realFolder_ + "/")) != std::string::npos;) {
+    shown.erase(at, realFolder_.size() + 1);
+  }
+  return shown;
+}
+
+Api::TransferRequest Api::CheckTransfer(const std::string& name, const std::string& body,
+                                        bool upload) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  TransferRequest r;
+  r.name = name;
+  r.upload = upload;
+  r.path = DataSetPath(name, !upload);
+  if (upload && !fs::exists(r.path) && fs::path(name).extension() != ".json") {
+    throw Refusal(400, "a new data set's name ends in .json");
+  }
+  Json request;
+  try {
+    request = Json::parse(body);
+  } catch (const std::exception&) {
+    throw Refusal(400, "the body is not JSON: {\"device\": ADDR}");
+  }
+  if (!request.is_object() || !request.contains("device") || !request["device"].is_string()) {
+    throw Refusal(400, "the body is {\"device\": ADDR}");
+  }
+  r.device = request["device"].get<std::string>();
+  if (std::find(devices_.begin(), devices_.end(), r.device) == devices_.end()) {
+    throw Refusal(400,
+                  r.device + " is not a transmitter this server offers (hartdd serve --device)");
+  }
+  return r;
+}
+
+Json Api::RunTransfer(const TransferRequest& r, const std::function<void(const Json&)>& progress) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto e = NewEngine();
+  DataSetLock lock(r.path);
+  if (!r.upload || fs::exists(r.path)) {
+    engine::LoadDataSet(*e, r.path);
+  } else {
+    engine::ApplyDefaults(*e);
+    e->SetValue("__QZV__OnlineMode", host::Variant(std::int32_t{0}));
+  }
+  std::shared_ptr<hartdd::Connection> connection;
+  const bool simulated = r.device.rfind("sim", 0) == 0;
+  if (simulated) {
+    auto& kept = simulated_[r.device];
+    if (!kept) kept = std::make_shared<hartdd::Connection>(r.device);
+    connection = kept;
+  } else {
+    connection = std::make_shared<hartdd::Connection>(r.device);
+  }
+  engine::TransferSummary s;
+  {
+    engine::Transfer transfer(*e, connection->frames(), engine::HartLinkOptions{});
+    auto report = [&](const engine::TransferProgress& p) {
+      progress(
+          {{"phase", p.phase}, {"done", p.done}, {"total", p.total}, {"variable", p.variable}});
+    };
+    s = r.upload ? transfer.Upload(report) : transfer.Download(report);
+  }
+  connection->Keep();
+  if (s.ok) engine::SaveDataSet(*e, r.path);
+  return hartdd::TransferSummaryJson(s);
+}
+
 Answer Api::Handle(const std::string& method, const std::string& path,
                    const std::multimap<std::string, std::string>& query, const std::string& body) {
   std::lock_guard<std::mutex> guard(mutex_);
@@ -310,12 +381,7 @@ Answer Api::Handle(const std::string& method, const std::string& path,
   } catch (const Refusal& r) {
     return {r.status, {{"error", r.what()}}};
   } catch (const engine::DataSetError& x) {
-    // Messages name the file by its place in the served folder only.
-    std::string what = x.what();
-    for (std::size_t at; (at = what.find(realFolder_ + "/")) != std::string::npos;) {
-      what.erase(at, realFolder_.size() + 1);
-    }
-    return {422, {{"error", what}}};
+    return {422, {{"error", Shown(x.what())}}};
   } catch (const std::exception& x) {
     return {500, {{"error", x.what()}}};
   }

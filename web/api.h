@@ -3,6 +3,7 @@
 // JSON document ({"error": "..."} for a refusal).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,10 @@
 #include <vector>
 
 #include "engine/engine.h"
+
+namespace hartdd {
+class Connection;
+}
 
 namespace web {
 
@@ -40,6 +45,23 @@ class Api {
                 const std::multimap<std::string, std::string>& query, const std::string& body);
 
   const std::string& folder() const { return folder_; }
+  // An error message with the served folder's place taken out of the file names it quotes.
+  std::string Shown(const std::string& what) const;
+
+  // An upload or download between a data set and one of the transmitters offered.
+  struct TransferRequest {
+    std::string name;    // the data set as named
+    std::string path;    // its file
+    std::string device;  // the address
+    bool upload = false;
+  };
+  // Checks `POST /api/datasets/NAME/upload|download` with {"device": ADDR}; raises Refusal.
+  TransferRequest CheckTransfer(const std::string& name, const std::string& body, bool upload);
+  // Runs it, each step reported to `progress` ({"phase", "done", "total", "variable"}), and
+  // answers the summary as `upload --json` / `download --json` print it. The data set is
+  // written only when the transfer completes.
+  Json RunTransfer(const TransferRequest& request,
+                   const std::function<void(const Json&)>& progress);
 
  private:
   struct Opened;
@@ -61,6 +83,9 @@ class Api {
   std::string realFolder_;
   std::shared_ptr<engine::Component> component_;
   std::vector<std::string> devices_;
+  // Simulated transmitters live as long as the server, so that what one request wrote into
+  // them the next one reads.
+  std::map<std::string, std::shared_ptr<hartdd::Connection>> simulated_;
   std::mutex mutex_;
 };
 

@@ -152,6 +152,31 @@ int Serve(const ServeOptions& options) {
     SendJson(res, 403, {{"error", why}});
     return httplib::Server::HandlerResponse::Handled;
   });
+  // Transfers answer with an event stream: "progress" events, then "summary" (or "error").
+  server.Post(R"(/api/datasets/([^/]+)/(upload|download))", [&](const httplib::Request& req,
+                                                                httplib::Response& res) {
+    Api::TransferRequest r;
+    try {
+      r = api.CheckTransfer(req.matches[1], req.body, req.matches[2] == "upload");
+    } catch (const Refusal& x) {
+      SendJson(res, x.status, {{"error", x.what()}});
+      return;
+    }
+    res.set_chunked_content_provider("text/event-stream", [&api, r](std::size_t,
+                                                                    httplib::DataSink& sink) {
+      auto send = [&](const char* event, const Json& j) {
+        const std::string text = std::string("event: ") + event + "\ndata: " + j.dump() + "\n\n";
+        sink.write(text.data(), text.size());
+      };
+      try {
+        send("summary", api.RunTransfer(r, [&](const Json& p) { send("progress", p); }));
+      } catch (const std::exception& x) {
+        send("error", {{"error", api.Shown(x.what())}});
+      }
+      sink.done();
+      return true;
+    });
+  });
   auto api_handler = [&](const httplib::Request& req, httplib::Response& res) {
     const Answer a = api.Handle(req.method, req.path.substr(4), QueryOf(req), req.body);
     SendJson(res, a.status, a.body);

@@ -67,20 +67,7 @@ int TransferCommand(const std::string& library, const std::string& file, const s
   if (s.ok) engine::SaveDataSet(e, file);
   const std::string what = upload ? "upload" : "download";
   if (json) {
-    Json j;
-    j["ok"] = s.ok;
-    j["abortCode"] = s.abortCode;
-    j["abortMessage"] = s.abortMessage;
-    j["error"] = s.error;
-    j["restored"] = s.restored;
-    j["variables"] = s.variables;
-    j["notCarried"] = s.notCarried;
-    j["commands"] = s.commands;
-    j["bytesSent"] = s.bytesSent;
-    j["bytesReceived"] = s.bytesReceived;
-    j["milliseconds"] = s.time.count();
-    j["messages"] = s.messages;
-    PrintJson(j);
+    PrintJson(TransferSummaryJson(s));
   } else {
     for (const auto& m : s.messages) std::cout << "message: " << engine::Localize(m, "en") << "\n";
     std::cout << what << (s.ok ? " done" : " stopped") << ": " << s.variables << " variables";

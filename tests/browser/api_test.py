@@ -156,6 +156,14 @@ class ApiTest(unittest.TestCase):
             ("POST", "/api/datasets/plant.json/set", b'{"values": {"tag": "' + b"A" * 100 + b'"}}',
              {}, 422),
             ("POST", "/api/datasets/plant.json/set", b"[" * 100000, {}, 400),
+            ("POST", "/api/datasets/plant.json/download", b'{"device": "sim"}', {}, 400),
+            ("POST", "/api/datasets/plant.json/download", b'{"device": "sim:/tmp/x"}', {}, 400),
+            ("POST", "/api/datasets/plant.json/upload", b"{}", {}, 400),
+            ("POST", "/api/datasets/plant.json/upload", b"nope", {}, 400),
+            ("GET", "/api/datasets/plant.json/download", None, {}, 404),
+            ("POST", "/api/datasets/link.json/download", b'{"device": "sim"}', {}, 403),
+            ("POST", "/api/datasets/new.txt/upload", b'{"device": "sim"}', {}, 400),
+            ("POST", "/api/datasets/..%2Fx.json/upload", b'{"device": "sim"}', {}, 404),
             ("POST", "/api/datasets/plant.json/set", b"x" * (2 << 20), {}, 413),
         ]
         for method, path, body, headers, want in cases:

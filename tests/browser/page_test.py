@@ -27,7 +27,7 @@ def css(name, attr="data-item"):
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.served = Served(HARTDD)
+        cls.served = Served(HARTDD, transmitter=True)
         options = webdriver.ChromeOptions()
         for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
                     "--window-size=1280,1000", "--lang=en-US"):
@@ -157,6 +157,18 @@ class PageTest(unittest.TestCase):
         self.edit_text("Out_Damping", "2.5")
         self.assertEqual(self.changed(), ["Out_Damping"])
         self.assertNotEqual(self.served.read("plant.json"), saved)
+
+        # Download to the transmitter over HART-IP: the progress bar reaches its end and the
+        # summary follows.
+        self.find("#download").click()
+        summary = self.wait(
+            lambda b: (lambda t: t if t.startswith("download") else None)(
+                b.find_element(By.CSS_SELECTOR, "#transfer-summary").text),
+            "the download's summary")
+        self.assertRegex(summary, r"^download done: \d+ variables")
+        bar = self.find("#transfer-progress")
+        self.assertEqual(bar.get_attribute("value"), bar.get_attribute("max"))
+        self.assertGreater(float(bar.get_attribute("max")), 10)
 
         # German: labels and tabs in German.
         Select(self.find("#lang")).select_by_value("de")

@@ -7,10 +7,39 @@ import subprocess
 import tempfile
 
 
+class Transmitter:
+    """`hartdd device`: the simulated transmitter over HART-IP on a free loopback port."""
+
+    def __init__(self, hartdd, folder):
+        self.proc = subprocess.Popen(
+            [hartdd, "device", "--listen", "127.0.0.1:0", "--state",
+             os.path.join(folder, "transmitter.state")],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        first = self.proc.stdout.readline().strip()
+        if not first.startswith("listening on 127.0.0.1:"):
+            self.stop()
+            raise RuntimeError("hartdd device said: %r" % first)
+        self.address = "hart-ip://" + first[len("listening on "):]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc.stdout.close()
+        return self.proc.returncode
+
+
 class Served:
-    def __init__(self, hartdd, extra=()):
+    def __init__(self, hartdd, extra=(), transmitter=False):
         self.hartdd = hartdd
         self.folder = tempfile.mkdtemp(prefix="hartdd-serve-")
+        self.transmitter = Transmitter(hartdd, self.folder) if transmitter else None
+        if self.transmitter:
+            extra = (*extra, "--device", self.transmitter.address)
         self.datasets = os.path.join(self.folder, "sets")
         os.mkdir(self.datasets)
         self.new("plant.json")
@@ -44,6 +73,8 @@ class Served:
                 self.proc.kill()
                 self.proc.wait()
         code = self.proc.returncode
+        if self.transmitter:
+            self.transmitter.stop()
         self.proc.stdout.close()
         self.proc.stderr.close()
         shutil.rmtree(self.folder, ignore_errors=True)

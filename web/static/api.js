@@ -24,10 +24,50 @@ async function call(method, path, body) {
   return doc;
 }
 
+// A POST answered with an event stream ("event: NAME" and "data: JSON" lines, a blank line
+// after each event): `onEvent(name, data)` for each; refusals come back as JSON errors.
+async function stream(path, body, onEvent) {
+  const res = await fetch('/api' + path, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  if (!res.ok) {
+    let message = `error ${res.status}`;
+    try {
+      message = (await res.json()).error || message;
+    } catch (e) { /* no JSON */ }
+    throw new ApiError(res.status, message);
+  }
+  const reader = res.body.getReader();
+  const decoder = new TextDecoder();
+  let buffered = '';
+  for (;;) {
+    const { value, done } = await reader.read();
+    if (done) break;
+    buffered += decoder.decode(value, { stream: true });
+    let end;
+    while ((end = buffered.indexOf('\n\n')) >= 0) {
+      const block = buffered.slice(0, end);
+      buffered = buffered.slice(end + 2);
+      let name = 'message';
+      let data = '';
+      for (const line of block.split('\n')) {
+        if (line.startsWith('event: ')) name = line.slice(7);
+        else if (line.startsWith('data: ')) data += line.slice(6);
+      }
+      onEvent(name, data ? JSON.parse(data) : null);
+    }
+  }
+}
+
 const part = encodeURIComponent;
 
 export const api = {
   datasets: () => call('GET', '/datasets'),
   view: (name, lang) => call('GET', `/datasets/${part(name)}/view?lang=${part(lang)}`),
   set: (name, values) => call('POST', `/datasets/${part(name)}/set`, { values }),
+  // kind: 'upload' or 'download'
+  transfer: (name, kind, device, onEvent) =>
+    stream(`/datasets/${part(name)}/${kind}`, { device }, onEvent),
 };

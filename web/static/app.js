@@ -3,7 +3,7 @@
 import { api } from './api.js';
 import { editField, el } from './fields.js';
 
-const state = { dataset: null, view: null, tab: null, lang: 'en' };
+const state = { dataset: null, view: null, tab: null, lang: 'en', devices: [], transfer: null };
 
 const main = () => document.getElementById('main');
 
@@ -28,11 +28,13 @@ async function loadSources() {
   if (!doc.datasets.length) list.append(el('li', { class: 'hint' }, `no data sets in ${doc.folder}`));
   const devices = document.getElementById('devices');
   devices.replaceChildren();
+  state.devices = doc.devices.map((d) => d.address);
   for (const d of doc.devices) devices.append(el('li', { 'data-device': d.address }, d.address));
   if (!doc.devices.length) devices.append(el('li', { class: 'hint' }, 'none (hartdd serve --device ADDR)'));
 }
 
 async function openDataSet(name, changes) {
+  if (state.dataset !== name) state.transfer = null;
   state.dataset = name;
   try {
     state.view = await api.view(name, state.lang);
@@ -98,6 +100,7 @@ function render(changes) {
   head.append(el('h2', { 'data-item': root.name }, `${root.label} – ${state.dataset}`));
   if (view.writeProtected) head.append(el('span', { class: 'badge', id: 'write-protected' }, 'write protected'));
   m.append(head);
+  if (state.devices.length) m.append(transferBox());
   m.append(changesBox(changes));
   // Menus of the root menu become tabs; other items stand above them.
   const tabs = root.items.filter((i) => i.kind === 'menu');
@@ -121,6 +124,65 @@ function render(changes) {
     for (const c of current.items) panel.append(itemNode(c, view, 2));
     m.append(panel);
   }
+}
+
+// Upload and download between the open data set and a transmitter, with a progress bar fed by
+// the server's events and the summary at the end.
+function transferBox() {
+  const box = el('section', { id: 'transfer' });
+  const device = el('select', { id: 'transfer-device' });
+  for (const d of state.devices) device.append(el('option', { value: d }, d));
+  if (state.transfer) device.value = state.transfer.device;
+  const download = el('button', { type: 'button', id: 'download' }, 'Download to transmitter');
+  const upload = el('button', { type: 'button', id: 'upload' }, 'Upload from transmitter');
+  const bar = el('progress', { id: 'transfer-progress', max: '1', value: '0' });
+  const phase = el('span', { id: 'transfer-phase' });
+  const summary = el('p', { id: 'transfer-summary', 'aria-live': 'polite' });
+  if (state.transfer) {
+    bar.max = state.transfer.total || 1;
+    bar.value = state.transfer.done;
+    phase.textContent = state.transfer.phaseText || '';
+    summary.textContent = state.transfer.summaryText || '';
+    if (state.transfer.failed) summary.classList.add('error');
+  }
+  const run = async (kind) => {
+    download.disabled = upload.disabled = true;
+    const t = { device: device.value, done: 0, total: 1, phaseText: '', summaryText: '' };
+    state.transfer = t;
+    summary.textContent = '';
+    summary.classList.remove('error');
+    try {
+      await api.transfer(state.dataset, kind, device.value, (name, data) => {
+        if (name === 'progress') {
+          t.done = data.done;
+          t.total = data.total;
+          bar.max = data.total || 1;
+          bar.value = data.done;
+          t.phaseText = phase.textContent = `${data.phase}: ${data.done}/${data.total} ${data.variable}`;
+        } else if (name === 'summary') {
+          t.failed = !data.ok;
+          t.summaryText = data.ok
+            ? `${kind} done: ${data.variables} variables, ${data.commands} commands, ` +
+              `${(data.milliseconds / 1000).toFixed(2)} s`
+            : `${kind} stopped: ${data.abortCode ? `${data.abortMessage} (process code ${data.abortCode})` : data.error}` +
+              `${data.restored ? '; the transmitter was put back as it was' : ''}; the data set is unchanged`;
+          for (const msg of data.messages || []) t.summaryText += ` — ${msg}`;
+        } else if (name === 'error') {
+          t.failed = true;
+          t.summaryText = data.error;
+        }
+      });
+    } catch (e) {
+      t.failed = true;
+      t.summaryText = e.message;
+    }
+    await openDataSet(state.dataset);
+  };
+  download.addEventListener('click', () => run('download'));
+  upload.addEventListener('click', () => run('upload'));
+  box.append(el('label', {}, 'Transmitter '), device, download, upload, bar, phase, summary);
+  box.firstChild.append(device);
+  return box;
 }
 
 function changesBox(changes) {

@@ -69,7 +69,8 @@ export function editField(name, d, value, commit) {
   }
   let last = String(value ?? '');
   const send = () => {
-    if (field.value === last) return;
+    // An emptied number field is a field being retyped, not a value.
+    if (field.value === last || (code !== TYPE.packedAscii && field.value.trim() === '')) return;
     last = field.value;
     if (code === TYPE.packedAscii || code === TYPE.date) {
       commit(field.value);
