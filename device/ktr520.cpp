@@ -30,7 +30,11 @@ Bytes EncodeNumber(const Param& p, double value) {
   Bytes out;
   switch (p.kind) {
     case Kind::Float:
-      hart::AppendUnsigned(out, hart::FloatBits(static_cast<float>(value)), 4);
+      // Any not-a-number goes out as HART's own pattern, whatever payload the arithmetic left.
+      hart::AppendUnsigned(
+          out,
+          std::isnan(value) ? hart::kNotANumberBits : hart::FloatBits(static_cast<float>(value)),
+          4);
       return out;
     case Kind::Unsigned:
     case Kind::Enumerated: {
@@ -192,6 +196,12 @@ int SensorCategoryLetter(int number, int pvMode) {
     default:
       return 1;
   }
+}
+
+// The long address every device hears (all zero but the master and burst bits).
+bool IsBroadcast(const Bytes& address) {
+  return address.size() == 5 && (address[0] & hart::kAddressMask) == 0 &&
+         std::all_of(address.begin() + 1, address.end(), [](std::uint8_t b) { return b == 0; });
 }
 
 bool SuitsSensor(int type, int unit) {
@@ -416,6 +426,9 @@ void Ktr520::Measure() {
     current = Int("Error_Mode") == 1 ? Num("Hi_Alarm_Output") : 3.6;
   }
   if (Int("Loop_Test") == 1) current = Num("Loop_Test_Value");
+  // At a polling address other than 0 the transmitter shares the loop with others (multidrop):
+  // its current stays at 4 mA whatever it measures.
+  if (Int("polling_address") != 0) current = kMultidropCurrent;
   Put("Out_Value_4_20", current);
 
   const double rj = ConvertTemperature(ambient_, kDegC, Int("rj_unit"), false);
@@ -428,15 +441,40 @@ void Ktr520::Measure() {
   }
 }
 
+bool Ktr520::LoopCurrentFixed() const {
+  return Int("Loop_Test") == 1 || Int("polling_address") != 0;
+}
+
+bool Ktr520::LoopCurrentSaturated() const {
+  const double current = Num("Out_Value_4_20");
+  return !LoopCurrentFixed() && (current <= 3.8 || current >= 20.5);
+}
+
+Bytes Ktr520::AdditionalStatus() const {
+  // Device-specific status: the NE107 category and channel of the diagnostic command 231
+  // reports, its code, two bytes kept clear. Then the operational mode (none), and the analog
+  // outputs saturated and fixed (bit 0: the PV's current).
+  Bytes out{static_cast<std::uint8_t>(Int("DeviceStatus_command231")),
+            static_cast<std::uint8_t>(Int("channel_command231"))};
+  hart::AppendUnsigned(out, static_cast<std::uint32_t>(Int("StatusInformation_command231")), 2);
+  out.insert(out.end(), {0, 0, 0});
+  out.push_back(LoopCurrentSaturated() ? 1 : 0);
+  out.push_back(LoopCurrentFixed() ? 1 : 0);
+  return out;
+}
+
 std::uint8_t Ktr520::StatusByte() {
   std::uint8_t s = 0;
   if (Int("Configuration_Changed") != 0) s |= kConfigurationChanged;
   if (coldStart_) s |= kColdStart;
-  if (Int("StatusInformation_command231") != 0) s |= kMoreStatus;
+  const Bytes more = AdditionalStatus();
+  if (std::any_of(more.begin(), more.begin() + kDeviceSpecificStatusBytes,
+                  [](std::uint8_t b) { return b != 0; })) {
+    s |= kMoreStatus;  // command 48 has something to tell
+  }
   if (Int("DeviceStatus_command231") == 1) s |= kMalfunction;
-  if (Int("Loop_Test") == 1 || Int("polling_address") != 0) s |= kLoopCurrentFixed;
-  const double current = Num("Out_Value_4_20");
-  if (Int("Loop_Test") == 0 && (current <= 3.8 || current >= 20.5)) s |= kLoopCurrentSaturated;
+  if (LoopCurrentFixed()) s |= kLoopCurrentFixed;
+  if (LoopCurrentSaturated()) s |= kLoopCurrentSaturated;
   const double pv = Num("Out_Value");
   if (pv < Num("sensor_lower_limit") || pv > Num("sensor_upper_limit")) s |= kPvOutOfLimits;
   return s;
@@ -456,10 +494,7 @@ bool Ktr520::AddressedToMe(const hart::Frame& f) const {
     return f.command == 0 && (f.address[0] & hart::kAddressMask) == Int("polling_address");
   }
   if (hart::SameDevice(f.address, MyLongAddress())) return true;
-  const bool broadcast =
-      (f.address[0] & hart::kAddressMask) == 0 &&
-      std::all_of(f.address.begin() + 1, f.address.end(), [](std::uint8_t b) { return b == 0; });
-  return broadcast && f.command == 11;
+  return IsBroadcast(f.address) && f.command == 11;
 }
 
 Bytes Ktr520::Handle(const Bytes& request) {
@@ -489,6 +524,9 @@ Bytes Ktr520::Handle(const Bytes& request) {
     return hart::BuildFrame(reply);
   }
   if (frame->command == 11) {
+    // Every device on a line hears the broadcast address: only a whole tag, and only the
+    // device that carries it, may answer there.
+    if (IsBroadcast(frame->address) && frame->body.size() != 6) return {};
     if (frame->body.size() >= 6 &&
         !std::equal(frame->body.begin(), frame->body.begin() + 6, values_["tag"].begin())) {
       return {};  // another device's tag: stay silent
@@ -545,6 +583,8 @@ Ktr520::Reply Ktr520::Dispatch(std::uint8_t command, const Bytes& data) {
       return WriteTexts(command, data);
     case 38:
       return ResetConfigurationChanged();
+    case 48:
+      return {kSuccess, AdditionalStatus()};
     case 59:
       return WriteResponsePreambles(data);
     case 144:
@@ -647,10 +687,7 @@ Ktr520::Reply Ktr520::ReadOutputInfo() const {
   }
   r.data.push_back(static_cast<std::uint8_t>(Int("write_protect")));
   r.data.push_back(static_cast<std::uint8_t>(Int("private_label_distributor")));
-  // The analog channel flags byte later revisions append (0: the PV channel is an output);
-  // a HART 5 host ignores data bytes beyond those it expects.
-  r.data.push_back(0);
-  return r;
+  return r;  // 17 bytes, as universal revision 5 has them
 }
 
 Ktr520::Reply Ktr520::WriteTexts(std::uint8_t command, const Bytes& data) {

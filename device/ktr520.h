@@ -1,9 +1,11 @@
 // A simulated KTR520 two-channel temperature transmitter speaking HART 5: the universal and
-// common-practice commands it supports, parameter access by index (144/145), the diagnostic
-// command 231, write protection by key code, preset, configuration-changed flag and counter.
+// common-practice commands it supports (command 48 with its diagnostic as device-specific
+// status), parameter access by index (144/145), the diagnostic command 231, write protection by
+// key code, preset, configuration-changed flag and counter.
 // Its state can be saved to and loaded from a JSON file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -29,6 +31,11 @@ using enum hart::DeviceStatusBit;
 
 inline constexpr std::uint16_t kUnlockCode = 738;
 inline constexpr std::uint16_t kPresetCode = 162;
+// The loop current of a transmitter at a polling address other than 0, in mA.
+inline constexpr double kMultidropCurrent = 4.0;
+// Command 48 answers these device-specific status bytes first; "more status available" is set
+// while any of them is not zero.
+inline constexpr std::size_t kDeviceSpecificStatusBytes = 6;
 
 class Ktr520 : public hart::FieldDevice {
  public:
@@ -77,6 +84,10 @@ class Ktr520 : public hart::FieldDevice {
   void RestoreFactoryConfiguration();
   void Measure();
   std::uint8_t StatusByte();
+  bool LoopCurrentFixed() const;
+  bool LoopCurrentSaturated() const;
+  // The data of command 48.
+  hart::Bytes AdditionalStatus() const;
   bool AddressedToMe(const hart::Frame& f) const;
   hart::Bytes MyLongAddress() const;
   Reply Dispatch(std::uint8_t command, const hart::Bytes& data);

@@ -62,7 +62,10 @@ HartIpClient::HartIpClient(const std::string& host, std::uint16_t port, HartIpCl
   hart::AppendUnsigned(body, static_cast<std::uint32_t>(options_.inactivityTimer.count()), 4);
   std::uint8_t status = 0;
   const Bytes answer = Transact(kHipSessionInitiate, body, &status);
-  if (status != kHipOk) Fail("session initiate refused: " + HartIpStatusText(status));
+  // "Set to nearest possible value" grants a session with another inactivity timer.
+  if (status != kHipOk && status != kHipSetToNearest) {
+    Fail("session initiate refused: " + HartIpStatusText(status, kHipSessionInitiate));
+  }
   granted_ = answer.size() >= 5 ? Millis(hart::ReadUnsigned(answer.data() + 1, 4))
                                 : options_.inactivityTimer;
   if (granted_.count() <= 0) granted_ = options_.inactivityTimer;
@@ -105,7 +108,7 @@ Bytes HartIpClient::Transact(std::uint8_t id, const Bytes& body, std::uint8_t* s
     if (io == Io::Cut) Fail(noReply + " (an answer stopped before its end; session closed)");
     if (io != Io::Ok) Fail(Describe(io));
     if (r.sequence != h.sequence || r.id != id) continue;  // an answer to an earlier request
-    if (r.type == kHipNak) Fail("request refused: " + HartIpStatusText(r.status));
+    if (r.type == kHipNak) Fail("request refused: " + HartIpStatusText(r.status, r.id));
     if (r.type != kHipResponse) continue;
     lastTraffic_ = Clock::now();
     *status = r.status;

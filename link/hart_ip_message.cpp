@@ -28,12 +28,19 @@ bool HartIpLengthInBounds(const HartIpHeader& header) {
   return header.length >= kHartIpHeaderSize && header.length <= kHartIpMaxMessage;
 }
 
-std::string HartIpStatusText(std::uint8_t status) {
+std::string HartIpStatusText(std::uint8_t status, std::uint8_t id) {
   switch (status) {
     case kHipInvalidSelection:
       return "invalid selection";
+    case kHipTooLarge:
+      return "message too large";
     case kHipTooFewBytes:
       return "too few data bytes";
+    case kHipSetToNearest:
+      return "set to nearest possible value";
+    case kHipAccessRestricted:
+      return id == kHipSessionInitiate ? "session already established"
+                                       : "access restricted (no session)";
     case kHipVersionNotSupported:
       return "version not supported";
     case kHipAllSessionsInUse:

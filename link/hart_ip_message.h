@@ -24,9 +24,14 @@ enum HartIpMessageId : std::uint8_t {
 enum HartIpStatus : std::uint8_t {
   kHipOk = 0,
   kHipInvalidSelection = 2,
+  kHipTooLarge = 3,
   kHipTooFewBytes = 5,
+  kHipSetToNearest = 8,  // a warning: the inactivity timer asked for was adjusted
   kHipVersionNotSupported = 14,
   kHipAllSessionsInUse = 15,
+  // To a session initiate: "session already established"; to other requests: access
+  // restricted (no session stands).
+  kHipAccessRestricted = 16,
 };
 
 struct HartIpHeader {
@@ -44,7 +49,8 @@ HartIpHeader DecodeHartIpHeader(const std::uint8_t* bytes);
 // Whether a header's byte count is one this side reads (8 to kHartIpMaxMessage).
 bool HartIpLengthInBounds(const HartIpHeader& header);
 
-// "all sessions in use", "invalid selection", ... ("status N" for others).
-std::string HartIpStatusText(std::uint8_t status);
+// "all sessions in use", "invalid selection", ... ("status N" for others); some statuses mean
+// one thing to a session initiate and another to other requests (message `id`).
+std::string HartIpStatusText(std::uint8_t status, std::uint8_t id = kHipPdu);
 
 }  // namespace hartlink

@@ -172,8 +172,9 @@ void HartIpServer::Serve(Connection& c) {
       const Io io =
           ReadMessage(fd, h, body, {session.NextDeadline(), options_.messageTimeout, latest});
       if (io == Io::Timeout && session.Standing()) ++closedIdle_;
-      if (io != Io::Ok) break;
-      const auto step = session.Handle(h, body, Clock::now());
+      if (io != Io::Ok && io != Io::Malformed) break;
+      const auto step =
+          io == Io::Malformed ? HartIpSession::Malformed(h) : session.Handle(h, body, Clock::now());
       if (step.answer &&
           WriteAll(fd, *step.answer, std::min(Clock::now() + options_.messageTimeout, latest)) !=
               Io::Ok) {

@@ -55,26 +55,28 @@ HartIpSession::~HartIpSession() {
 
 HartIpSession::Step HartIpSession::Initiate(const HartIpHeader& h, const Bytes& body,
                                             Clock::time_point now) {
-  if (standing_) return {Answer(h, kHipResponse, kHipInvalidSelection)};
+  if (standing_) return {Answer(h, kHipResponse, kHipAccessRestricted)};
   if (body.size() < 5) return {Answer(h, kHipResponse, kHipTooFewBytes)};
   if (body[0] > 1) return {Answer(h, kHipResponse, kHipInvalidSelection)};
   if (!slots_.TryTake()) return {Answer(h, kHipResponse, kHipAllSessionsInUse), true};
   standing_ = true;
-  timer_ = std::clamp(Millis(hart::ReadUnsigned(body.data() + 1, 4)), timers_.minInactivityTimer,
-                      timers_.maxInactivityTimer);
+  const Millis asked(hart::ReadUnsigned(body.data() + 1, 4));
+  timer_ = std::clamp(asked, timers_.minInactivityTimer, timers_.maxInactivityTimer);
   deadline_ = now + timer_;
   Bytes granted{body[0]};
   hart::AppendUnsigned(granted, static_cast<std::uint32_t>(timer_.count()), 4);
-  return {Answer(h, kHipResponse, kHipOk, granted)};
+  return {Answer(h, kHipResponse, timer_ == asked ? kHipOk : kHipSetToNearest, granted)};
 }
 
 HartIpSession::Step HartIpSession::Handle(const HartIpHeader& h, const Bytes& body,
                                           Clock::time_point now) {
-  if (h.type != kHipRequest) return {std::nullopt, true};
+  // A message that breaks the rules of a session is refused with the reason, and the peer is
+  // done with: nothing it sends after can be trusted to be in step.
+  if (h.type != kHipRequest) return {Answer(h, kHipNak, kHipInvalidSelection), true};
   if (h.version != 1) {
-    if (h.id == kHipSessionInitiate)
-      return {Answer(h, kHipResponse, kHipVersionNotSupported), true};
-    return {std::nullopt, true};
+    return {
+        Answer(h, h.id == kHipSessionInitiate ? kHipResponse : kHipNak, kHipVersionNotSupported),
+        true};
   }
   // Any request of a standing session renews its inactivity timer; before the session stands
   // nothing extends the initiate timeout.
@@ -85,10 +87,10 @@ HartIpSession::Step HartIpSession::Handle(const HartIpHeader& h, const Bytes& bo
     case kHipSessionClose:
       return {Answer(h, kHipResponse, kHipOk), true};
     case kHipKeepAlive:
-      if (!standing_) return {std::nullopt, true};
+      if (!standing_) return {Answer(h, kHipNak, kHipAccessRestricted), true};
       return {Answer(h, kHipResponse, kHipOk)};
     case kHipPdu: {
-      if (!standing_) return {std::nullopt, true};
+      if (!standing_) return {Answer(h, kHipNak, kHipAccessRestricted), true};
       // A frame the transmitter does not answer gets no answer here either.
       const Bytes reply = device_.Handle(body);
       if (reply.empty()) return {};
@@ -97,6 +99,10 @@ HartIpSession::Step HartIpSession::Handle(const HartIpHeader& h, const Bytes& bo
     default:
       return {Answer(h, kHipNak, kHipInvalidSelection)};
   }
+}
+
+HartIpSession::Step HartIpSession::Malformed(const HartIpHeader& h) {
+  return {Answer(h, kHipNak, h.length < kHartIpHeaderSize ? kHipTooFewBytes : kHipTooLarge), true};
 }
 
 }  // namespace hartlink

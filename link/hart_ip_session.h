@@ -62,6 +62,9 @@ class HartIpSession {
   };
   // One whole request message (its byte count already checked), received at `now`.
   Step Handle(const HartIpHeader& header, const Bytes& body, Clock::time_point now);
+  // A message whose byte count is out of bounds (nothing of its body read): refused with a NAK,
+  // and the peer is done with.
+  static Step Malformed(const HartIpHeader& header);
 
   bool Standing() const { return standing_; }
   // When the peer is ended unless its next message has begun: the initiate timeout from its

@@ -175,9 +175,7 @@ TEST_F(HartIp, MessagesAndFramesAreBounded) {
   ASSERT_EQ(s.Receive(1s).size(), 13u);
   Bytes huge{1, 0, hartlink::kHipPdu, 0, 0, 2, 0xEA, 0x60};  // claims 60000 bytes
   s.Send(huge);
-  bool closed = false;
-  s.Receive(2s, &closed);
-  EXPECT_TRUE(closed) << "an oversized message ends the session";
+  EXPECT_TRUE(s.ClosedWithin(2s)) << "an oversized message ends the session";
 
   HartIpClient client("127.0.0.1", server_->Port(), Quick());
   EXPECT_THROW(client.Exchange(Bytes(300, 0x02)), LinkError);

@@ -78,7 +78,8 @@ TEST(SimulatorFrames, CommandElevenAnswersItsTagOnTheBroadcastAddress) {
   EXPECT_EQ(mine.data.size(), 12u);
   EXPECT_EQ(mine.data[2], 202);
   EXPECT_FALSE(Ask(d, 11, hart::PackAscii("OTHER", 8), broadcast).answered);
-  EXPECT_EQ(Ask(d, 11, {1, 2}, broadcast).code, device::kTooFewBytes);
+  EXPECT_EQ(Ask(d, 11, {1, 2}, FactoryAddress()).code, device::kTooFewBytes);
+  EXPECT_FALSE(Ask(d, 11, {1, 2}, broadcast).answered) << "on a shared line all would answer";
 }
 
 TEST(SimulatorResponseCodes, EachRejectionHasItsCodeAndNoData) {
@@ -131,7 +132,7 @@ TEST(SimulatorResponseCodes, EachRejectionHasItsCodeAndNoData) {
       {"preset code 5", true, 145, Cat({149, 251}, Be(5, 2)), device::kInvalidValue},
       {"diagnostic without selection", false, 231, {}, device::kTooFewBytes},
       {"diagnostic selection 1", false, 231, {1}, device::kInvalidSelection},
-      {"command 48", false, 48, {}, device::kNotImplemented},
+      {"command 50", false, 50, {}, device::kNotImplemented},
       {"command 35", true, 35, {32, 0, 0, 0, 0}, device::kNotImplemented},
   };
   for (const auto& c : cases) {

@@ -159,9 +159,6 @@ class Tshark : public testsupport::EngineTest {
     static const std::map<int, std::vector<std::string>> kWanted = {
         {0, {"device_id", "expanded_device_type", "device_rev", "hart_univ_rev", "software_rev"}},
         {13, {"tag", "descriptor", "day", "month", "year"}},
-        {15,
-         {"write_protect_code", "pv_upper_and_lower_range_values_units", "pv_upper_range_value",
-          "pv_lower_range_value", "pv_damping_value"}},
     };
     auto& fields = decoded_[command];
     if (fields.empty()) {
@@ -177,6 +174,18 @@ class Tshark : public testsupport::EngineTest {
     }
     const auto it = fields.find(field.substr(field.rfind('.') + 1));
     return it == fields.end() ? std::string("<none>") : it->second;
+  }
+  // The reply body of command 15 (status bytes first): write protection and the range.
+  void CheckCommand15(const Bytes& body) {
+    ASSERT_EQ(body.size(), 2u + 17u);
+    const auto number = [&](std::size_t at) {
+      return hart::BitsFloat(hart::ReadUnsigned(body.data() + 2 + at, 4));
+    };
+    EXPECT_EQ(body[2 + 2], E().GetValue("loc_pv_unit").AsDouble());
+    EXPECT_EQ(number(3), E().GetValue("loc_pv_upper_range_value").AsDouble());
+    EXPECT_EQ(number(7), E().GetValue("loc_pv_lower_range_value").AsDouble());
+    EXPECT_EQ(number(11), 2.5f);
+    EXPECT_EQ(body[2 + 15], E().GetValue("write_protect").AsDouble());
   }
   std::map<int, std::map<std::string, std::string>> decoded_;
   std::string dir_;
@@ -245,17 +254,8 @@ TEST_F(Tshark, DissectsTheSessionAsTheEngineSawIt) {
   EXPECT_EQ(std::stoi(Field(13, "hart_ip.pt.rsp.day")), date.day);
   EXPECT_EQ(std::stoi(Field(13, "hart_ip.pt.rsp.month")), date.month);
   EXPECT_EQ(std::stoi(Field(13, "hart_ip.pt.rsp.year")), date.yearSince1900);
-  // command 15: write protection and the range
-  EXPECT_EQ(std::stoi(Field(15, "hart_ip.pt.rsp.write_protect_code"), nullptr, 0),
-            E().GetValue("write_protect").AsDouble());
-  EXPECT_EQ(
-      std::stoi(Field(15, "hart_ip.pt.rsp.pv_upper_and_lower_range_values_units"), nullptr, 0),
-      E().GetValue("loc_pv_unit").AsDouble());
-  EXPECT_EQ(std::stod(Field(15, "hart_ip.pt.rsp.pv_upper_range_value")),
-            E().GetValue("loc_pv_upper_range_value").AsDouble());
-  EXPECT_EQ(std::stod(Field(15, "hart_ip.pt.rsp.pv_lower_range_value")),
-            E().GetValue("loc_pv_lower_range_value").AsDouble());
-  EXPECT_EQ(std::stod(Field(15, "hart_ip.pt.rsp.pv_damping_value")), 2.5);
+  // command 15: Wireshark decodes only the 18-byte answer of later universal revisions; the
+  // transmitter's 17 bytes (revision 5) are checked below, from the captured bytes.
 
   // the project's own checks on the captured bytes: HART-IP byte counts, PDU byte counts and
   // checksums (tshark checks none of them)
@@ -269,6 +269,7 @@ TEST_F(Tshark, DissectsTheSessionAsTheEngineSawIt) {
   }
   ASSERT_EQ(streams.size(), 2u) << "both directions captured";
   int pdus = 0;
+  int outputInfo = 0;
   for (const auto& [port, bytes] : streams) {
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -281,13 +282,19 @@ TEST_F(Tshark, DissectsTheSessionAsTheEngineSawIt) {
         const Bytes pdu(bytes.begin() + static_cast<long>(at + hartlink::kHartIpHeaderSize),
                         bytes.begin() + static_cast<long>(at + h.length));
         std::string error;
-        EXPECT_TRUE(hart::ParseFrame(pdu, &error)) << error;
+        const auto frame = hart::ParseFrame(pdu, &error);
+        EXPECT_TRUE(frame) << error;
+        if (frame && frame->command == 15 && frame->FrameType() == hart::kAck) {
+          CheckCommand15(frame->body);
+          ++outputInfo;
+        }
         ++pdus;
       }
       at += h.length;
     }
   }
   EXPECT_EQ(pdus, 12) << "six requests and their replies";
+  EXPECT_EQ(outputInfo, 1) << "the reply to command 15";
 }
 
 }  // namespace
