@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/identity.h"
 #include "engine/texts.h"
 #include "hart/wire.h"
 #include "host/atomic_file.h"
@@ -323,6 +324,7 @@ std::string DataSetText(Engine& engine) {
   doc["version"] = kDataSetVersion;
   doc["device"] = {
       {"manufacturer", id.manufacturer}, {"device", id.device}, {"component", id.component}};
+  if (engine.Transmitter()) doc["device"]["transmitter"] = IdentityToJson(*engine.Transmitter());
   Json values = Json::object();
   for (const auto& name : VariableNames(engine)) {
     const Variant v = engine.GetValue(name);
@@ -396,6 +398,12 @@ void LoadDataSet(Engine& engine, const std::string& path) {
   if (device.contains("device") && !device["device"].is_string()) {
     throw DataSetError(Place(path, "device.device") + ": not a text");
   }
+  std::optional<TransmitterIdentity> transmitter;
+  if (device.contains("transmitter")) {
+    std::string why;
+    transmitter = IdentityFromJson(device["transmitter"], &why);
+    if (!transmitter) throw DataSetError(Place(path, "device.transmitter") + ": " + why);
+  }
   if (!doc.contains("values") || !doc["values"].is_object()) {
     throw DataSetError(Place(path, "values") + ": missing or not an object");
   }
@@ -410,6 +418,7 @@ void LoadDataSet(Engine& engine, const std::string& path) {
     engine.ClearValue(name);
   }
   for (auto& [name, value] : loaded) engine.SetValue(name, value);
+  engine.SetTransmitter(transmitter);
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& content) {

@@ -37,6 +37,7 @@ struct Engine::Impl : std::enable_shared_from_this<Engine::Impl> {
   std::shared_ptr<Component> component;
   RecorderPtr recorder = std::make_shared<Recorder>();
   std::map<std::string, Variant> values;
+  std::optional<TransmitterIdentity> transmitter;
   std::vector<std::string> diagnostics;
   std::vector<ItemInfo> items;
   std::map<std::pair<std::string, std::int32_t>, Ptr<EntryObj>> entries;
@@ -634,6 +635,10 @@ void Engine::SetValue(const std::string& name, const Variant& value) {
 }
 void Engine::ClearValue(const std::string& name) { impl_->values.erase(name); }
 const std::map<std::string, Variant>& Engine::Values() const { return impl_->values; }
+void Engine::SetTransmitter(std::optional<TransmitterIdentity> transmitter) {
+  impl_->transmitter = std::move(transmitter);
+}
+const std::optional<TransmitterIdentity>& Engine::Transmitter() const { return impl_->transmitter; }
 
 Ptr<VariableObj> Engine::DescribeVariable(const std::string& name) {
   return impl_->DescribeVariable(name, false);

@@ -101,6 +101,17 @@ struct ItemInfo {
   std::int32_t kind;
 };
 
+// Who a transmitter is, as commands 0 and 13 tell: the data set records the one it was last
+// read from or written into.
+struct TransmitterIdentity {
+  std::int64_t manufacturerId = 0;
+  std::int64_t deviceType = 0;
+  std::int64_t deviceRevision = 0;
+  std::int64_t deviceId = 0;
+  std::string tag;
+  friend bool operator==(const TransmitterIdentity&, const TransmitterIdentity&) = default;
+};
+
 // What one method run did, for callers and tests.
 struct RunRecord {
   std::vector<std::string> messages;                   // texts shown, in order
@@ -139,6 +150,9 @@ class Engine {
   void SetValue(const std::string& name, const Variant& value);
   void ClearValue(const std::string& name);
   const std::map<std::string, Variant>& Values() const;
+  // The transmitter the data set belongs to; none until an upload or a download names one.
+  void SetTransmitter(std::optional<TransmitterIdentity> transmitter);
+  const std::optional<TransmitterIdentity>& Transmitter() const;
 
   // Descriptions: each hands the component a fresh object and returns it filled. A failing
   // call raises EngineError.

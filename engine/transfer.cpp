@@ -17,6 +17,7 @@ constexpr const char* kDownloadActive = "__QZVsingleStorage_DownloadActive";
 constexpr const char* kDeviceWasLocked = "__QZVsingleStorage_DeviceWasLockedBeforeDownload";
 constexpr const char* kDtmWasLocked = "__QZVsingleStorage_DTMWasLockedBeforeDownload";
 constexpr const char* kBackupKeyCode = "backup_KeyCode_Edit";
+constexpr const char* kWriteProtect = "write_protect";
 constexpr const char* kUploadList = "upload_variables";
 constexpr const char* kDownloadList = "download_variables";
 constexpr std::int32_t kReadOperation = 0;
@@ -495,6 +496,27 @@ TransferSummary Transfer::Download(const ProgressFunction& progress) {
   if (!s.ok && !s.error.empty()) restore();
   impl_->Finish(s, start);
   return s;
+}
+
+DownloadPlan Transfer::PlanDownload() {
+  auto& e = impl_->engine;
+  impl_->Plan();
+  Temporarily online(e, kOnlineMode, Int(1));
+  // The list as the opening hook leaves it once it released the transmitter's lock.
+  Temporarily released(e, kWriteProtect, Int(0));
+  const auto list = MenuVariables(e, kDownloadList);
+  const auto cover = impl_->Cover(list, true);
+  DownloadPlan plan;
+  for (const auto& name : list) {
+    auto c = cover.find(name);
+    if (c == cover.end()) {
+      plan.notCarried.push_back(name);
+      continue;
+    }
+    const auto command = e.DescribeCommand(c->second->carrier.command);
+    plan.writes.push_back({name, c->second->carrier, command->number.value_or(-1)});
+  }
+  return plan;
 }
 
 EditOutcome Transfer::Edit(const std::string& name, const nlohmann::ordered_json& value,

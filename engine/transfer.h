@@ -51,6 +51,17 @@ struct Carrier {
   std::int32_t index = 0;
 };
 
+// A variable a download writes, and the command that carries it.
+struct PlannedWrite {
+  std::string variable;
+  Carrier carrier;
+  int number = -1;  // the command's number
+};
+struct DownloadPlan {
+  std::vector<PlannedWrite> writes;     // in list order
+  std::vector<std::string> notCarried;  // listed variables no command writes
+};
+
 class Transfer {
  public:
   // Connects the engine to the device behind `frames`; the engine's device is this link for
@@ -65,6 +76,9 @@ class Transfer {
   // afterwards. A transfer that stops leaves `ok` false with the reason filled in.
   TransferSummary Upload(const ProgressFunction& progress = {});
   TransferSummary Download(const ProgressFunction& progress = {});
+  // The variables Download would write and their commands, from the data set as it is now
+  // (the hooks' own commands, such as the unlock, not included). Nothing is sent.
+  DownloadPlan PlanDownload();
 
   // An online edit: the value is checked against the variable's online description, written
   // to the device with its command, the variable's post-edit actions run, and the variable

@@ -9,6 +9,7 @@
 
 #include "cli/common.h"
 #include "cli/device_address.h"
+#include "engine/identity.h"
 #include "engine/texts.h"
 
 namespace hartdd {
@@ -20,6 +21,8 @@ struct TransferOptions {
   std::string address;
   int pollingAddress = 0;
   bool json = false;
+  bool force = false;
+  bool dryRun = false;
 };
 
 // A progress bar on a terminal, a line at each quarter otherwise (both on stderr).
@@ -46,8 +49,98 @@ engine::ProgressFunction Progress() {
   };
 }
 
-int TransferCommand(const std::string& library, const std::string& file, const std::string& address,
-                    const engine::HartLinkOptions& link, bool upload, bool json) {
+// What a download would write, grouped by the command that writes it.
+void PrintPlan(engine::Engine& e, const engine::DownloadPlan& plan, bool json, Json& out) {
+  Json writes = Json::array();
+  std::string group;
+  for (const auto& w : plan.writes) {
+    const auto d = e.DescribeVariable(w.variable);
+    const host::Variant v = e.GetValue(w.variable);
+    const std::string label = engine::Localize(d->label.value_or(""), "en");
+    const std::string unit = engine::Localize(d->unit.value_or(""), "en");
+    const std::string command = "command " + std::to_string(w.number) + " " + w.carrier.command;
+    writes.push_back(
+        {{"variable", w.variable},
+         {"label", label},
+         {"value", engine::ValueToJson(v)},
+         {"unit", unit},
+         {"command", w.number},
+         {"commandName", w.carrier.command},
+         {"parameter", w.carrier.indexVariable.empty() ? Json(nullptr) : Json(w.carrier.index)}});
+    if (json) continue;
+    if (command != group) {
+      group = command;
+      std::cout << group << ":\n";
+    }
+    std::cout << "  "
+              << (w.carrier.indexVariable.empty()
+                      ? ""
+                      : "parameter " + std::to_string(w.carrier.index) + ": ")
+              << w.variable << "  " << Json(label).dump() << "  "
+              << (v.IsEmpty() ? Shown(v) : engine::DisplayValue(*d, v, "en")) << "\n";
+  }
+  out["writes"] = std::move(writes);
+  out["notCarried"] = plan.notCarried;
+  if (!json && !plan.notCarried.empty()) {
+    std::cout << "not written (no command of the device carries them):";
+    for (const auto& n : plan.notCarried) std::cout << " " << n;
+    std::cout << "\n";
+  }
+}
+
+// Before a download: the transmitter is identified and compared with the data set. 0 when
+// the download may go ahead; otherwise the exit status, the reason printed.
+int CheckTransmitter(engine::Engine& e, engine::Transfer& transfer, const TransferOptions& o,
+                     std::optional<engine::TransmitterIdentity>& identity) {
+  std::string error;
+  identity = engine::IdentifyTransmitter(e, transfer.link(), &error);
+  if (!identity) {
+    std::cerr << "hartdd: download stopped: " << error << "; nothing was written, " << o.file
+              << " is unchanged\n";
+    return 1;
+  }
+  const auto check = engine::CheckIdentity(e, *identity);
+  std::string refusal = check.refused;
+  if (refusal.empty() && !check.otherTransmitter.empty() && !o.force) {
+    refusal = check.otherTransmitter +
+              " (copying a configuration into a replacement transmitter is what --force is for)";
+  }
+  if (o.dryRun) {
+    Json out;
+    out["transmitter"] = engine::IdentityToJson(*identity);
+    out["dataSetTransmitter"] =
+        e.Transmitter() ? engine::IdentityToJson(*e.Transmitter()) : Json(nullptr);
+    out["refused"] = refusal;
+    if (!o.json) {
+      std::cout << "transmitter: " << engine::DescribeIdentity(e, *identity) << "\n";
+      std::cout << "data set: "
+                << (e.Transmitter() ? "belongs to " + engine::DescribeIdentity(e, *e.Transmitter())
+                                    : std::string("records no transmitter (device id and tag "
+                                                  "are not compared)"))
+                << "\n";
+    }
+    if (check.refused.empty()) {
+      const auto plan = transfer.PlanDownload();
+      if (!o.json) {
+        std::cout << "a download would write " << plan.writes.size()
+                  << " variables (dry run: nothing was written):\n";
+      }
+      PrintPlan(e, plan, o.json, out);
+    }
+    if (o.json) PrintJson(out);
+    std::fflush(stdout);
+  }
+  if (!refusal.empty()) {
+    std::cerr << "hartdd: download refused: " << refusal << "; nothing was written\n";
+    return 1;
+  }
+  return o.dryRun ? 0 : -1;
+}
+
+int TransferCommand(const std::string& library, const TransferOptions& o,
+                    const engine::HartLinkOptions& link, bool upload) {
+  const std::string& file = o.file;
+  const bool json = o.json;
   Host h = Open(library);
   auto& e = *h.engine;
   if (!upload || std::filesystem::exists(file)) {
@@ -56,15 +149,30 @@ int TransferCommand(const std::string& library, const std::string& file, const s
     engine::ApplyDefaults(e);
     e.SetValue(kOnlineMode, host::Variant(std::int32_t{0}));
   }
-  Connection connection(address);
+  Connection connection(o.address);
   engine::TransferSummary s;
+  std::optional<engine::TransmitterIdentity> identity;
   {
     engine::Transfer transfer(e, connection.frames(), link);
+    if (!upload) {
+      const int status = CheckTransmitter(e, transfer, o, identity);
+      if (status >= 0) return status;
+    }
     s = upload ? transfer.Upload(json ? engine::ProgressFunction{} : Progress())
                : transfer.Download(json ? engine::ProgressFunction{} : Progress());
   }
   connection.Keep();
-  if (s.ok) engine::SaveDataSet(e, file);
+  if (s.ok) {
+    // The data set now belongs to the transmitter it was read from or written into (with
+    // the tag the download wrote).
+    if (upload) {
+      e.SetTransmitter(engine::IdentityInValues(e));
+    } else {
+      identity->tag = engine::IdentityInValues(e).tag;
+      e.SetTransmitter(identity);
+    }
+    engine::SaveDataSet(e, file);
+  }
   const std::string what = upload ? "upload" : "download";
   if (json) {
     PrintJson(TransferSummaryJson(s));
@@ -90,13 +198,19 @@ void AddTransfer(Cli& cli, const std::string& name, const std::string& descripti
   auto o = std::make_shared<TransferOptions>();
   std::string& library = cli.library();
   auto* sub = cli.Add(name, description, [o, &library, upload] {
-    return TransferCommand(library, o->file, o->address, LinkOptions(o->pollingAddress), upload,
-                           o->json);
+    return TransferCommand(library, *o, LinkOptions(o->pollingAddress), upload);
   });
   AddLibrary(sub, library);
   sub->add_option("file", o->file, "the data set file")->required();
   AddDeviceAddress(sub, o->address, o->pollingAddress, true);
   sub->add_flag("--json", o->json, "print the summary as JSON");
+  if (upload) return;
+  sub->add_flag("--force", o->force,
+                "write into a transmitter of another device id or tag than the data set "
+                "belongs to (copying a configuration into a replacement transmitter)");
+  sub->add_flag("--dry-run", o->dryRun,
+                "identify the transmitter and print what a download would write (variable, "
+                "label, value and unit, by command) without writing anything");
 }
 
 }  // namespace
@@ -108,9 +222,12 @@ void AddTransferCommands(Cli& cli) {
               "the file (created if missing) is written only when the upload completes",
               true);
   AddTransfer(cli, "download",
-              "write a data set into the device: __QZV__init_download, the variables of "
-              "download_variables, __QZV__post_download; a hook's process code stops it with "
-              "its message",
+              "write a data set into the device: the transmitter is identified first (commands 0 "
+              "and 13) and refused when of another manufacturer or device type or of a device "
+              "revision the component does not describe, or (unless --force) when its device id "
+              "or tag is not the one the data set records; then __QZV__init_download, the "
+              "variables of download_variables, __QZV__post_download; a hook's process code "
+              "stops it with its message",
               false);
 }
 

@@ -6,43 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "cli/cli_support.h"
-#include "device/ktr520.h"
+#include "cli/transfer_fixture.h"
 
 namespace {
 
-using clitest::CliTest;
 using clitest::DeviceServer;
+using clitest::Transfer;
 using Json = nlohmann::ordered_json;
-
-class Transfer : public CliTest {
- protected:
-  // A transmitter state file: the factory state changed by `prepare`.
-  template <class F>
-  std::string State(F prepare) {
-    device::Ktr520 transmitter;
-    prepare(transmitter);
-    const std::string path = Path("state.json");
-    transmitter.Save(path);
-    return path;
-  }
-  std::string State() {
-    return State([](device::Ktr520&) {});
-  }
-  // The transmitter as the server left it.
-  std::unique_ptr<device::Ktr520> Load(const std::string& state) {
-    auto t = std::make_unique<device::Ktr520>();
-    t->Load(state);
-    return t;
-  }
-  // A factory data set released for offline edits with the key code 738.
-  std::string Unlocked(const std::string& name = "set.json") {
-    const std::string file = Path(name);
-    Ok({"dataset", "new", file});
-    Ok({"set", file, "__QZVsingleStorage_KeyCode_Edit_offline=738"});
-    return file;
-  }
-};
 
 TEST_F(Transfer, NewDataSetIsTheTransmittersFactoryConfiguration) {
   const std::string file = Path("new.json");
@@ -160,13 +130,15 @@ TEST_F(Transfer, WrongDeviceTypeStopsUploadAndDownload) {
       << up.err;
   EXPECT_FALSE(std::filesystem::exists(Path("other.json")));
 
+  // The download identifies the transmitter first and goes no further.
   auto down = Run({"download", file, "--device", server.address()});
   EXPECT_EQ(down.code, 1);
-  EXPECT_NE(down.err.find("(process code 5)"), std::string::npos) << down.err;
-  EXPECT_NE(down.err.find("the transmitter was put back as it was"), std::string::npos) << down.err;
+  EXPECT_NE(down.err.find("download refused: the transmitter is of device type 201"),
+            std::string::npos)
+      << down.err;
   EXPECT_EQ(testsupport::ReadFile(file), before);
   server.Stop();
-  // Unlocked for the download, locked again, the download flag cleared, nothing written.
+  // Still locked, no download flag, nothing written.
   auto transmitter = Load(state);
   EXPECT_TRUE(transmitter->WriteProtected());
   EXPECT_EQ(transmitter->Number("download_flag"), 0);
