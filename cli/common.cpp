@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "engine/texts.h"
+#include "engine/values.h"
 
 namespace hartdd {
 
@@ -74,7 +75,7 @@ void ApplyValues(engine::Engine& e, const ValueOptions& v) {
   if (v.online) e.SetValue(kOnlineMode, host::Variant(static_cast<std::int32_t>(*v.online)));
   for (const auto& text : v.sets) {
     auto [name, value] = engine::SplitAssignment(text);
-    e.SetValue(name, engine::ValueForVariable(e, name, engine::ParseValueText(value)));
+    e.SetValue(name, engine::ValueForVariable(e, name, engine::ValueFromText(e, name, value)));
   }
 }
 
@@ -83,18 +84,5 @@ std::string Shown(const host::Variant& v) {
 }
 
 void PrintJson(const Json& j) { std::cout << j.dump(2) << "\n"; }
-
-void PrintChanges(const std::vector<engine::ValueChange>& changes, bool json,
-                  const std::vector<std::string>& messages) {
-  if (json) {
-    PrintJson(ChangesJson(changes, messages));
-    return;
-  }
-  for (const auto& m : messages) std::cout << "message: " << engine::Localize(m, "en") << "\n";
-  for (const auto& c : changes) {
-    std::cout << c.name << ": " << Shown(c.before) << " → " << Shown(c.after) << "\n";
-  }
-  if (changes.empty()) std::cout << "no value changed\n";
-}
 
 }  // namespace hartdd

@@ -83,9 +83,5 @@ void ApplyValues(engine::Engine& e, const ValueOptions& v);
 // A value as JSON text, "(no value)" for an empty one.
 std::string Shown(const host::Variant& v);
 void PrintJson(const Json& j);
-// The values that changed, old → new, after the messages shown; as {"changed", "messages"}
-// with `json`.
-void PrintChanges(const std::vector<engine::ValueChange>& changes, bool json,
-                  const std::vector<std::string>& messages);
 
 }  // namespace hartdd

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/dataset.h"
+#include "engine/values.h"
 
 namespace hartdd {
 
@@ -40,10 +41,12 @@ Json Variable(engine::Engine& e, const std::string& name) {
   j["label"] = OrNull(v->label);
   j["help"] = OrNull(v->help);
   j["classes"] = v->classFlags ? v->classFlags->SetIndices() : std::vector<int>{};
+  j["classNames"] = engine::ClassNames(j["classes"].get<std::vector<int>>());
   j["handling"] = {{"read", v->readable}, {"write", v->writable}};
   Json type;
   const engine::TypeInfoObj* t = v->typeInfo.get();
   type["code"] = t ? OrNull(t->typeCode) : Json(nullptr);
+  type["codeName"] = t && t->typeCode ? Json(engine::TypeCodeName(*t->typeCode)) : Json(nullptr);
   type["size"] = t ? OrNull(t->size) : Json(nullptr);
   type["default"] = t ? OrNull(t->defaultValue) : Json(nullptr);
   type["displayFormat"] = t ? t->displayFormat : "%G";
@@ -341,7 +344,17 @@ Json TransferSummaryJson(const engine::TransferSummary& s) {
 std::string AsText(const Json& j, int indent) {
   std::ostringstream out;
   const std::string pad(static_cast<std::size_t>(indent), ' ');
-  auto scalar = [](const Json& v) { return v.dump(); };
+  // Texts as they read (an empty one as ""), a list of plain values on one line.
+  auto plain = [](const Json& v) {
+    return v.is_string() && !v.get_ref<const std::string&>().empty() ? v.get<std::string>()
+                                                                     : v.dump();
+  };
+  auto scalar = [&plain](const Json& v) {
+    if (!v.is_array() || v.empty()) return plain(v);
+    std::string line;
+    for (const auto& e : v) line += (line.empty() ? "" : ", ") + plain(e);
+    return line;
+  };
   auto simple = [](const Json& v) {
     return !v.is_structured() || v.empty() ||
            (v.is_array() &&

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/texts.h"
+#include "engine/values.h"
 
 namespace engine {
 
@@ -38,7 +39,7 @@ void Fill(Engine& engine, TreeNode& node, const std::string& language,
       node.valid = v->valid;
       node.readOnly = node.readOnly || !v->writable;
       node.value = engine.GetValue(node.name);
-      node.valueText = DisplayValue(*v, node.value, language);
+      node.valueText = ValueText(engine, node.name, *v, node.value, language);
       return;
     }
     case host::kMethodKind: {

@@ -4,7 +4,9 @@
 
 #include "cli/common.h"
 #include "cli/device_address.h"
+#include "cli/labels.h"
 #include "engine/transfer.h"
+#include "engine/values.h"
 
 namespace hartdd {
 
@@ -36,10 +38,10 @@ int PutCommand(const std::string& library, const std::string& file,
   const auto before = e.Values();
   for (const auto& text : assignments) {
     auto [name, value] = engine::SplitAssignment(text);
-    e.SetValue(name, engine::ValueForVariable(e, name, engine::ParseValueText(value)));
+    e.SetValue(name, engine::ValueForVariable(e, name, engine::ValueFromText(e, name, value)));
   }
   engine::SaveDataSet(e, file);
-  PrintChanges(engine::Changes(e, before, e.Values()), json, {});
+  PrintChanges(e, engine::Changes(e, before, e.Values()), json, {});
   return 0;
 }
 
@@ -74,8 +76,8 @@ void AddDatasetCommands(Cli& cli) {
   auto* put = cli.Add(
       "put",
       "write values as given, with no check against the description and no actions (for "
-      "test and training states); each value must be a number or a text in double quotes "
-      "and suit the variable's type",
+      "test and training states); values are read as `set` reads them and must suit the "
+      "variable's type",
       [p, &library] { return PutCommand(library, p->file, p->assignments, p->json); }, dataset);
   AddLibrary(put, library);
   put->add_option("file", p->file, "the data set file")->required();

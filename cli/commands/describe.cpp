@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/common.h"
+#include "cli/labels.h"
 
 namespace hartdd {
 
@@ -59,6 +60,7 @@ int DescribeCommand(const std::string& library, const DescribeOptions& o) {
       out.push_back(std::move(j));
     } else {
       std::cout << j["kind"].get<std::string>() << " " << item.name << "\n";
+      j = ForPeople(e, j);
       j.erase("name");
       j.erase("kind");
       std::cout << AsText(j, 2);
@@ -86,7 +88,7 @@ void AddDescribeCommand(Cli& cli) {
   describe->add_option("--dataset", d->values.dataset, "take the values from this data set file");
   describe
       ->add_option("--set", d->values.sets,
-                   "NAME=VALUE: a value to use (a number, or a text in double quotes); "
+                   "NAME=VALUE: a value to use, read as `set` reads it; "
                    "may be repeated")
       ->allow_extra_args(false);
   describe->add_option("--online", d->values.online, "the online mode __QZV__OnlineMode: 0, 1 or 2")

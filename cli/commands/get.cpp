@@ -2,7 +2,9 @@
 #include <iostream>
 
 #include "cli/common.h"
+#include "cli/labels.h"
 #include "engine/texts.h"
+#include "engine/values.h"
 
 namespace hartdd {
 
@@ -30,15 +32,9 @@ int GetCommand(const std::string& library, const GetOptions& o) {
       out[name] = engine::ValueToJson(v);
       continue;
     }
-    std::string line = name + " = " + Shown(v);
-    if (!v.IsEmpty()) {
-      const std::string shown = engine::DisplayValue(*e.DescribeVariable(name), v, "en");
-      const Json raw = engine::ValueToJson(v);
-      if (shown != Shown(v) && !(raw.is_string() && shown == raw.get<std::string>())) {
-        line += "  (" + shown + ")";
-      }
-    }
-    std::cout << line << "\n";
+    const auto d = e.DescribeVariable(name);
+    std::cout << Called(d->label ? engine::Localize(*d->label, "en") : "", name) << ": "
+              << engine::ValueText(e, name, *d, v, "en") << "\n";
   }
   if (o.json) PrintJson(out);
   return 0;

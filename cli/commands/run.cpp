@@ -3,6 +3,7 @@
 
 #include "cli/common.h"
 #include "cli/device_address.h"
+#include "cli/labels.h"
 #include "engine/texts.h"
 #include "engine/transfer.h"
 
@@ -66,10 +67,7 @@ int RunCommand(const std::string& library, const std::string& method, const std:
       for (int c : run.commands) std::cout << " " << c;
       std::cout << "\n";
     }
-    for (const auto& c : changes) {
-      std::cout << c.name << ": " << Shown(c.before) << " → " << Shown(c.after) << "\n";
-    }
-    if (changes.empty()) std::cout << "no value changed\n";
+    PrintChanges(e, changes, false, {});
   }
   if (!error.empty()) {
     std::cerr << "hartdd: " << method << ": " << error << "\n";

@@ -3,8 +3,10 @@
 
 #include "cli/common.h"
 #include "cli/device_address.h"
+#include "cli/labels.h"
 #include "engine/edit_check.h"
 #include "engine/transfer.h"
+#include "engine/values.h"
 
 namespace hartdd {
 
@@ -40,7 +42,7 @@ int SetCommand(const std::string& library, const std::string& file,
   if (address.empty()) {
     for (const auto& text : assignments) {
       auto [name, value] = engine::SplitAssignment(text);
-      const auto outcome = engine::OfflineEdit(e, name, engine::ParseValueText(value));
+      const auto outcome = engine::OfflineEdit(e, name, engine::ValueFromText(e, name, value));
       messages.insert(messages.end(), outcome.run.messages.begin(), outcome.run.messages.end());
     }
   } else {
@@ -53,7 +55,7 @@ int SetCommand(const std::string& library, const std::string& file,
       for (const auto& text : assignments) {
         try {
           auto [name, value] = engine::SplitAssignment(text);
-          const auto outcome = transfer.Edit(name, engine::ParseValueText(value), &error);
+          const auto outcome = transfer.Edit(name, engine::ValueFromText(e, name, value), &error);
           messages.insert(messages.end(), outcome.run.messages.begin(), outcome.run.messages.end());
         } catch (const std::exception& x) {
           refused = x.what();
@@ -66,13 +68,13 @@ int SetCommand(const std::string& library, const std::string& file,
     if (!refused.empty()) {
       if (!SameValues(before, e.Values())) {
         engine::SaveDataSet(e, file);
-        PrintChanges(engine::Changes(e, before, e.Values()), json, messages);
+        PrintChanges(e, engine::Changes(e, before, e.Values()), json, messages);
       }
       throw std::runtime_error(refused);
     }
   }
   engine::SaveDataSet(e, file);
-  PrintChanges(engine::Changes(e, before, e.Values()), json, messages);
+  PrintChanges(e, engine::Changes(e, before, e.Values()), json, messages);
   if (!error.empty()) {
     std::cerr << "hartdd: reading back: " << error << "\n";
     return 1;
@@ -100,8 +102,10 @@ void AddSetCommand(Cli& cli) {
   AddLibrary(set, library);
   set->add_option("file", o->file, "the data set file")->required();
   set->add_option("assignments", o->assignments,
-                  "NAME=VALUE ...: numbers as they are, texts in double quotes "
-                  "(tag='\"TT-101\"'), dates as '\"YYYY-MM-DD\"'")
+                  "NAME=VALUE ...: numbers as they are, an enumeration by its code or by "
+                  "its text in any language (a beginning that fits one item is enough: "
+                  "Sensortype_0=\"Pt100 IEC\"), bit texts separated by commas, texts as "
+                  "they are (tag=TT-101), dates as YYYY-MM-DD")
       ->required();
   set->add_flag("--json", o->json, "print {\"changed\": {NAME: [old, new], ...}}");
   set->add_option("--device", o->address,

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/common.h"
+#include "cli/labels.h"
 
 namespace hartdd {
 
@@ -24,6 +25,10 @@ void PrintTree(const engine::TreeNode& node, const std::string& prefix, bool las
   if (node.readOnly) line += "  (read-only)";
   if (!node.valid) line += "  (not valid)";
   if (node.recursion) line += "  (already open above)";
+  // Variables and methods are what set, get and run name: their names follow, quieter.
+  if (!root && (node.kind == host::kVariableKind || node.kind == host::kMethodKind)) {
+    line += "  " + Quiet("[" + node.name + "]");
+  }
   if (root) {
     std::cout << line << "  [" << node.name << "]\n";
   } else {

@@ -50,10 +50,14 @@ TEST_F(DataSet, SensorTypeEditRunsTheChainAndSavesAtomically) {
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "the replaced file keeps its permissions";
 
-  // Text output: one line per change, old → new.
+  // Text output: one line per change, label [name]: old → new, values by their texts.
   const std::string text = Ok({"set", file, "Sensortype_0=12"});
-  EXPECT_NE(text.find("Sensortype_0: 137 → 12\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("sensor_upper_limit: 1372.0 → 850.0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sensor type S1 [Sensortype_0]: TC Type K (NiCr-Ni) IEC60584 [137] → "
+                      "Pt100  IEC 751 (a=0.00385) [12]\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("[sensor_upper_limit]: 1372.00 degC → 850.00 degC\n"), std::string::npos)
+      << text;
 }
 
 TEST_F(DataSet, UnitEditConvertsStoredValues) {
@@ -82,16 +86,17 @@ TEST_F(DataSet, RefusedEditsLeaveTheFileByteIdentical) {
       {{"Value_0=3.0"}, "Value_0 (\"Value Sensor 1\") is read-only"},
       {{"Bias_0=20"}, "20 is out of range (-10.001 to 10.001)"},
       {{"PV_Mode=3"}, "3 is not one of its values (0 PV = SV1, 2 PV = SV1 - SV2"},
-      {{"Sensortype_0=1"}, "1 is not one of its values"},  // ohm range not offered with degC
-      {{"PV_Mode=\"32\""}, "expects a whole number, not a text"},
+      {{"Sensortype_0=1"}, "1 is not one of its values"},       // ohm range not offered with degC
+      {{"PV_Mode=\"32\""}, "\"32\" is not one of its values"},  // a text, not the code
       {{"PV_Mode=1.5"}, "expects a whole number, not 1.5"},
       {{"PV_Mode=300"}, "300 does not fit an unsigned 1-byte value"},
-      {{"tag=5"}, "tag (\"Tag\"): expects a text, not a number"},
+      {{"tag=ABCDEFGHI"}, "tag (\"Tag\"): \"ABCDEFGHI\" is longer than 8 characters"},
       {{"tag=\"ABCDEFGHI\""}, "is longer than 8 characters"},
       {{"tag=\"A~B\""}, "'~' cannot be stored in packed ASCII"},
       {{"date=\"2024-02-30\""}, "is not a date"},
       {{"no_such_variable=1"}, "no variable of this device is named no_such_variable"},
-      {{"PV_Mode=abc"}, "neither a number nor a text in double quotes"},
+      {{"PV_Mode=abc"}, "PV_Mode (\"PV mode\"): \"abc\" is not one of its values (PV = SV1 [0]"},
+      {{"Out_Damping=abc"}, "Out_Damping (\"Filter time\"): \"abc\" is not a number"},
       {{"PV_Mode"}, "is not NAME=VALUE"},
       {{"PV_Mode=32", "Bias_0=20"}, "out of range"},  // the first edit is not kept either
   };
@@ -177,9 +182,9 @@ TEST_F(DataSet, PutWritesWithoutTheDescriptionButKeepsTheFileLoadable) {
   EXPECT_EQ(out["changed"], Json::parse(R"({"PV_Mode": [0, 3], "Value_0": [21.5, 1000.5]})"));
   // A value of the wrong type would make a file that does not load: refused.
   const std::string before = testsupport::ReadFile(file);
-  auto r = Run({"dataset", "put", file, "tag=12"});
+  auto r = Run({"dataset", "put", file, "date=12"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("tag: expects a text"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("date: \"12\" is not a date"), std::string::npos) << r.err;
   EXPECT_EQ(testsupport::ReadFile(file), before);
   Json got = OkJson({"get", file, "PV_Mode", "Out_Value", "--json"});
   EXPECT_EQ(got, Json::parse(R"({"PV_Mode": 3, "Out_Value": null})"));

@@ -31,9 +31,9 @@ class Describe : public CliTest {
 TEST_F(Describe, VariableFollowsTheValuesGiven) {
   // Offline, the sensor-1 types follow the PV unit: ohm offers the two ohm ranges only.
   Json ohm = One({"Sensortype_0", "--set", "PV_Unit=37", "--set", "PV_Mode=0", "--online", "0"});
-  EXPECT_EQ(Keys(ohm),
-            (std::vector<std::string>{"name", "kind", "valid", "label", "help", "classes",
-                                      "handling", "type", "unit", "postEdit", "postRead"}));
+  EXPECT_EQ(Keys(ohm), (std::vector<std::string>{"name", "kind", "valid", "label", "help",
+                                                 "classes", "classNames", "handling", "type",
+                                                 "unit", "postEdit", "postRead"}));
   EXPECT_EQ(ohm["kind"], "variable");
   EXPECT_EQ(ohm["classes"], Json::parse("[8]"));
   EXPECT_EQ(ohm["handling"], Json::parse(R"({"read": true, "write": true})"));
@@ -141,7 +141,7 @@ TEST_F(Describe, MistakesAreRefused) {
       {{"describe", "HEADER", "--kind", "variable"}, "no variable is named HEADER"},
       {{"describe", "sensortype_0"}, "no item is named sensortype_0"},
       {{"describe", "PV_Mode", "--set", "nope=1"}, "no variable of this device is named nope"},
-      {{"describe", "PV_Mode", "--set", "PV_Mode=abc"}, "neither a number nor a text"},
+      {{"describe", "PV_Mode", "--set", "PV_Mode=abc"}, "\"abc\" is not one of its values"},
       {{"describe"}, "name an item, or give --all"},
   };
   for (const auto& c : cases) {
