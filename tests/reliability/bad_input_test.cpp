@@ -146,7 +146,7 @@ TEST_F(BadInput, Arguments) {
       {"value not in the enumeration", {"set", "{set}", "PV_Mode=99"}},
       {"text too long", {"set", "{set}", "tag=\"THIS TAG IS FAR TOO LONG\""}},
       {"text for a number", {"set", "{set}", "Out_Damping=\"fast\""}},
-      {"number for a text", {"set", "{set}", "tag=5"}},
+      {"number for a date", {"set", "{set}", "date=5"}},
       {"not a number", {"set", "{set}", "Out_Damping=NaN"}},
       {"unknown variable to print", {"get", "{set}", "NoSuchVariable"}},
       {"very long name", {"get", "{set}", longName}},
