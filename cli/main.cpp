@@ -19,6 +19,7 @@ void AddDatasetCommands(Cli& cli);  // dataset new, dataset put
 void AddGetCommand(Cli& cli);
 void AddSetCommand(Cli& cli);
 void AddTransferCommands(Cli& cli);  // upload, download
+void AddDiffCommand(Cli& cli);
 void AddRunCommand(Cli& cli);
 void AddDeviceCommand(Cli& cli);
 void AddServeCommand(Cli& cli);
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
            &hartdd::AddGetCommand,
            &hartdd::AddSetCommand,
            &hartdd::AddTransferCommands,
+           &hartdd::AddDiffCommand,
            &hartdd::AddRunCommand,
            &hartdd::AddDeviceCommand,
            &hartdd::AddServeCommand,
