@@ -20,6 +20,7 @@ void AddGetCommand(Cli& cli);
 void AddSetCommand(Cli& cli);
 void AddTransferCommands(Cli& cli);  // upload, download
 void AddDiffCommand(Cli& cli);
+void AddReportCommand(Cli& cli);
 void AddRunCommand(Cli& cli);
 void AddDeviceCommand(Cli& cli);
 void AddServeCommand(Cli& cli);
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
            &hartdd::AddSetCommand,
            &hartdd::AddTransferCommands,
            &hartdd::AddDiffCommand,
+           &hartdd::AddReportCommand,
            &hartdd::AddRunCommand,
            &hartdd::AddDeviceCommand,
            &hartdd::AddServeCommand,

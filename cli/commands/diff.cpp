@@ -2,11 +2,10 @@
 #include <iostream>
 
 #include "cli/common.h"
-#include "cli/device_address.h"
 #include "cli/labels.h"
+#include "cli/read_transmitter.h"
 #include "engine/compare.h"
 #include "engine/texts.h"
-#include "engine/transfer.h"
 #include "engine/values.h"
 
 namespace hartdd {
@@ -36,26 +35,10 @@ Side FromFile(const std::string& library, const std::string& file) {
   return s;
 }
 
-// What the transmitter holds, read as an upload reads it, into memory only.
 Side FromDevice(const std::string& library, const std::string& address,
                 const engine::HartLinkOptions& link) {
-  Side s{Open(library), address, {}};
-  auto& e = *s.host.engine;
-  engine::ApplyDefaults(e);
-  e.SetValue(kOnlineMode, host::Variant(std::int32_t{0}));
-  Connection connection(address);
-  engine::TransferSummary summary;
-  {
-    engine::Transfer transfer(e, connection.frames(), link);
-    summary = transfer.Upload();
-  }
-  connection.Keep();
-  if (!summary.ok) {
-    throw std::runtime_error("reading " + address + " stopped: " +
-                             (summary.abortCode != 0 ? summary.abortMessage : summary.error));
-  }
-  s.unread.insert(summary.notCarried.begin(), summary.notCarried.end());
-  return s;
+  ReadTransmitter read = Read(library, address, link);
+  return Side{std::move(read.host), address, std::move(read.unread)};
 }
 
 std::string Label(engine::Engine& e, const std::string& name, const std::string& language) {

@@ -1,0 +1,87 @@
+// hartdd report: a printable configuration report of a data set, with the transmitter's status
+// when one is read.
+#include "cli/report.h"
+
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "cli/common.h"
+#include "cli/read_transmitter.h"
+#include "cli/sha256.h"
+
+namespace hartdd {
+
+namespace {
+
+struct ReportOptions {
+  std::string file;
+  std::string address;
+  int pollingAddress = 0;
+  std::string language = "en";
+  std::string output;
+};
+
+std::string Now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S %z", &local);
+  return buf;
+}
+
+int ReportCommand(const std::string& library, const ReportOptions& o) {
+  std::ifstream in(o.file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  Host h = Open(library);
+  engine::LoadDataSet(*h.engine, o.file);  // names the file when it cannot be read
+  ReportInput input;
+  input.dataSet = h.engine.get();
+  input.dataSetFile = o.file;
+  input.dataSetSha256 = Sha256Hex(bytes.str());
+  input.language = o.language;
+  input.createdAt = Now();
+  std::optional<ReadTransmitter> read;
+  if (!o.address.empty()) {
+    read.emplace(Read(library, o.address, LinkOptions(o.pollingAddress)));
+    input.transmitter = read->host.engine.get();
+    input.transmitterAddress = o.address;
+  }
+  const std::string html = ReportHtml(input);
+  if (o.output.empty() || o.output == "-") {
+    std::cout << html;
+  } else {
+    engine::WriteFileAtomically(o.output, html);
+    std::cout << "wrote " << o.output << "\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AddReportCommand(Cli& cli) {
+  auto o = std::make_shared<ReportOptions>();
+  std::string& library = cli.library();
+  auto* report = cli.Add(
+      "report",
+      "write a printable configuration report of a data set as one HTML file (print styles, "
+      "nothing fetched from elsewhere): transmitter identity, tag, sensors and their "
+      "connections, ranges and units, output and alarm behaviour, every setting under its menu "
+      "heading, the date and time, the tool and component versions and the SHA-256 of the data "
+      "set file; with --device also the transmitter's NE 107 status and whether it holds this "
+      "configuration (read into memory, nothing written to it)",
+      [o, &library] { return ReportCommand(library, *o); });
+  AddLibrary(report, library);
+  report->add_option("file", o->file, "the data set file")->required();
+  AddDeviceAddress(report, o->address, o->pollingAddress, false);
+  report->add_option("--lang", o->language, "language of labels and texts: en, de, fr or kt")
+      ->check(CLI::IsMember({"en", "de", "fr", "kt"}));
+  report->add_option("-o,--output", o->output,
+                     "FILE: the HTML file to write (replaced atomically); standard output when "
+                     "not given or -");
+}
+
+}  // namespace hartdd
