@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/common.h"
+#include "cli/pdf.h"
 #include "cli/read_transmitter.h"
 #include "cli/sha256.h"
 
@@ -21,6 +22,7 @@ struct ReportOptions {
   int pollingAddress = 0;
   std::string language = "en";
   std::string output;
+  std::string format = "html";
 };
 
 std::string Now() {
@@ -33,6 +35,10 @@ std::string Now() {
 }
 
 int ReportCommand(const std::string& library, const ReportOptions& o) {
+  const bool pdf = o.format == "pdf";
+  if (pdf && (o.output.empty() || o.output == "-")) {
+    throw UsageError("report: --format pdf writes a file; name it with -o FILE");
+  }
   std::ifstream in(o.file, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -51,7 +57,10 @@ int ReportCommand(const std::string& library, const ReportOptions& o) {
     input.transmitterAddress = o.address;
   }
   const std::string html = ReportHtml(input);
-  if (o.output.empty() || o.output == "-") {
+  if (pdf) {
+    PrintToPdf(html, o.output);
+    std::cout << "wrote " << o.output << "\n";
+  } else if (o.output.empty() || o.output == "-") {
     std::cout << html;
   } else {
     engine::WriteFileAtomically(o.output, html);
@@ -67,7 +76,8 @@ void AddReportCommand(Cli& cli) {
   std::string& library = cli.library();
   auto* report = cli.Add(
       "report",
-      "write a printable configuration report of a data set as one HTML file (print styles, "
+      "write a printable configuration report of a data set as one HTML file (or PDF with "
+      "--format pdf; print styles, "
       "nothing fetched from elsewhere): transmitter identity, tag, sensors and their "
       "connections, ranges and units, output and alarm behaviour, every setting under its menu "
       "heading, the date and time, the tool and component versions and the SHA-256 of the data "
@@ -82,6 +92,11 @@ void AddReportCommand(Cli& cli) {
   report->add_option("-o,--output", o->output,
                      "FILE: the HTML file to write (replaced atomically); standard output when "
                      "not given or -");
+  report
+      ->add_option("--format", o->format,
+                   "html (default) or pdf: the same page printed by headless Chromium "
+                   "(/usr/bin/chromium, or $HARTDD_CHROMIUM); pdf needs -o")
+      ->check(CLI::IsMember({"html", "pdf"}));
 }
 
 }  // namespace hartdd

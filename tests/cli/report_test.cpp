@@ -2,8 +2,10 @@
 // browser would find its cells: tag, sensor types and connections, range, the data set's
 // SHA-256, and the transmitter's status and differences when one is read.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 #include "cli/cli_support.h"
@@ -98,6 +100,27 @@ TEST_F(Report, HoldsTheConfigurationAndNothingFromElsewhere) {
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("missing.json: cannot open"), std::string::npos) << missing.err;
   EXPECT_FALSE(std::filesystem::exists(Path("missing.html")));
+}
+
+TEST_F(Report, PrintedToPdfByChromium) {
+  const std::string plant = Plant();
+  auto usage = Run({"report", plant, "--format", "pdf"});
+  EXPECT_EQ(usage.code, 2);
+  EXPECT_NE(usage.err.find("name it with -o FILE"), std::string::npos) << usage.err;
+
+  ::setenv("HARTDD_CHROMIUM", Path("no-chromium").c_str(), 1);
+  auto none = Run({"report", plant, "--format", "pdf", "-o", Path("none.pdf")});
+  ::unsetenv("HARTDD_CHROMIUM");
+  EXPECT_EQ(none.code, 1);
+  EXPECT_NE(none.err.find("PDF needs Chromium"), std::string::npos) << none.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("none.pdf")));
+
+  if (::access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "no Chromium here";
+  const std::string pdf = Path("report.pdf");
+  EXPECT_EQ(Ok({"report", plant, "--format", "pdf", "-o", pdf}), "wrote " + pdf + "\n");
+  const std::string bytes = testsupport::ReadFile(pdf);
+  EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
 }
 
 TEST_F(Report, WithTheTransmitterShowsItsStatusAndWhereItDiffers) {
