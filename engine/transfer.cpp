@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/dataset.h"
+#include "engine/temporarily.h"
 #include "engine/texts.h"
 
 namespace engine {
@@ -72,11 +73,20 @@ std::string IndexVariable(const CommandObj& c) {
   return {};
 }
 
-// The engine's device: counts the commands and keeps the first failure.
+// How long the closing steps (the closing hook, reading back) may take once a stop was
+// requested: each command is bounded by the link's own reply timeout besides.
+constexpr std::chrono::seconds kClosingTime{10};
+
+// The engine's device: counts the commands and keeps the first failure. Once a stop is
+// requested it sends nothing more, except during the closing steps while their time lasts.
 class Watch : public DeviceLink {
  public:
   explicit Watch(std::shared_ptr<HartDeviceLink> link) : link_(std::move(link)) {}
   int Transact(const CommandObj& command, ValueAccess& values) override {
+    if (Stopping() && !closing) return Refuse(kStoppedOnRequest);
+    if (closing && std::chrono::steady_clock::now() > closingDeadline) {
+      return Refuse("the closing steps ran out of time");
+    }
     ++commands;
     const int status = link_->Transact(command, values);
     if (status == 0) {
@@ -89,12 +99,37 @@ class Watch : public DeviceLink {
     }
     return status;
   }
+  bool Stopping() const { return stopRequested && stopRequested(); }
   std::size_t commands = 0;
   std::string error;
   std::set<std::string> read;  // variables the replies of successful commands carried
+  std::function<bool()> stopRequested;
+  bool closing = false;
+  std::chrono::steady_clock::time_point closingDeadline;
 
  private:
+  int Refuse(const std::string& why) {
+    if (error.empty()) error = why;
+    return HartDeviceLink::kCommunicationError;
+  }
   std::shared_ptr<HartDeviceLink> link_;
+};
+
+// Steps that put things right after a stop: they send although a stop was requested, within
+// kClosingTime.
+class ClosingSteps {
+ public:
+  explicit ClosingSteps(Watch& watch) : watch_(watch), was_(watch.closing) {
+    if (!was_) watch_.closingDeadline = std::chrono::steady_clock::now() + kClosingTime;
+    watch_.closing = true;
+  }
+  ~ClosingSteps() { watch_.closing = was_; }
+  ClosingSteps(const ClosingSteps&) = delete;
+  ClosingSteps& operator=(const ClosingSteps&) = delete;
+
+ private:
+  Watch& watch_;
+  bool was_;
 };
 
 // The data set itself, for commands the transfer sends outside a method run.
@@ -106,31 +141,6 @@ class DataSetValues : public ValueAccess {
 
  private:
   Engine& e_;
-};
-
-// Sets a value for a while and puts the old one (or its absence) back.
-class Temporarily {
- public:
-  Temporarily(Engine& e, std::string name, const Variant& value) : e_(e), name_(std::move(name)) {
-    had_ = e_.Values().count(name_) != 0;
-    old_ = e_.GetValue(name_);
-    e_.SetValue(name_, value);
-  }
-  ~Temporarily() {
-    if (had_) {
-      e_.SetValue(name_, old_);
-    } else {
-      e_.ClearValue(name_);
-    }
-  }
-  Temporarily(const Temporarily&) = delete;
-  Temporarily& operator=(const Temporarily&) = delete;
-
- private:
-  Engine& e_;
-  std::string name_;
-  Variant old_;
-  bool had_ = false;
 };
 
 std::vector<std::string> MenuVariables(Engine& e, const std::string& menu) {
@@ -286,6 +296,22 @@ struct Transfer::Impl {
     return watch->Transact(*command, values);
   }
 
+  // Reads the variables from the device with their read commands (a command without an index
+  // once). The names read go to `done`; false when a command failed (watch->error says why).
+  bool ReadBack(const std::vector<std::string>& names, std::vector<std::string>* done = nullptr) {
+    std::set<std::string> sentOnce;
+    for (const auto& v : names) {
+      auto reader = readers.find(v);
+      if (reader == readers.end()) continue;
+      const Carrier& c = reader->second;
+      if (!c.indexVariable.empty() || sentOnce.insert(c.command).second) {
+        if (Send(c) != 0) return false;
+      }
+      if (done) done->push_back(v);
+    }
+    return true;
+  }
+
   // Runs a hook with the process code cleared first. False when the hook stopped the
   // transfer (a process code, or a failed command) — the summary then says why.
   bool Hook(const std::string& method, TransferSummary& s, RunRecord* record = nullptr) {
@@ -308,6 +334,7 @@ struct Transfer::Impl {
   }
 
   void Finish(TransferSummary& s, std::chrono::steady_clock::time_point start) {
+    s.interrupted = !s.ok && watch->Stopping();
     s.commands = watch->commands;
     s.bytesSent = frames->sent;
     s.bytesReceived = frames->received;
@@ -376,6 +403,7 @@ TransferSummary Transfer::Upload(const ProgressFunction& progress) {
   watch.read.clear();
   RunRecord init;
   if (!impl_->Hook("__QZV__init_upload", s, &init)) {
+    s.pending = MenuVariables(e, kUploadList);
     impl_->Finish(s, start);
     return s;
   }
@@ -398,6 +426,7 @@ TransferSummary Transfer::Upload(const ProgressFunction& progress) {
       watch.read.clear();
       if (impl_->Send(c->second->carrier) != 0) {
         s.error = "reading " + name + ": " + watch.error;
+        s.pending.assign(list.begin() + static_cast<std::ptrdiff_t>(i), list.end());
         impl_->Finish(s, start);
         return s;
       }
@@ -433,6 +462,7 @@ TransferSummary Transfer::Download(const ProgressFunction& progress) {
   auto restore = [&] {
     const bool unlocked = IntValue(e, kDeviceWasLocked) == 1 && IntValue(e, kDtmWasLocked) == 0;
     if (IntValue(e, kDownloadActive) != 1 && !unlocked) return;
+    ClosingSteps steps(*impl_->watch);
     TransferSummary closing;
     impl_->Hook("__QZV__post_download", closing);
     Append(s.messages, closing.messages);
@@ -463,6 +493,7 @@ TransferSummary Transfer::Download(const ProgressFunction& progress) {
         if (it != opening.unsaved.end()) e.SetValue(name, it->second);
       }
     }
+    s.pending = MenuVariables(e, kDownloadList);
     restore();
     impl_->Finish(s, start);
     return s;
@@ -482,6 +513,7 @@ TransferSummary Transfer::Download(const ProgressFunction& progress) {
       }
       if (impl_->Send(c->second->carrier) != 0) {
         s.error = "writing " + name + ": " + impl_->watch->error;
+        s.pending.assign(list.begin() + static_cast<std::ptrdiff_t>(i), list.end());
         restore();
         impl_->Finish(s, start);
         return s;
@@ -491,7 +523,12 @@ TransferSummary Transfer::Download(const ProgressFunction& progress) {
     ++s.variables;
     if (progress) progress({"download", i + 1, list.size(), name});
   }
-  s.ok = impl_->Hook("__QZV__post_download", s);
+  {
+    // Asked to stop after the last variable: the closing hook still runs.
+    std::optional<ClosingSteps> steps;
+    if (impl_->watch->Stopping()) steps.emplace(*impl_->watch);
+    s.ok = impl_->Hook("__QZV__post_download", s);
+  }
   // A closing hook stopped by a failed step gets one more run to put the transmitter back.
   if (!s.ok && !s.error.empty()) restore();
   impl_->Finish(s, start);
@@ -551,29 +588,51 @@ EditOutcome Transfer::Edit(const std::string& name, const nlohmann::ordered_json
         if (std::find(reread.begin(), reread.end(), v) == reread.end()) reread.push_back(v);
       }
     }
-    std::set<std::string> sentOnce;
     impl_->watch->error.clear();
-    for (const auto& v : reread) {
-      auto reader = impl_->readers.find(v);
-      if (reader == impl_->readers.end()) continue;
-      const Carrier& c = reader->second;
-      if (c.indexVariable.empty() && !sentOnce.insert(c.command).second) continue;
-      if (impl_->Send(c) != 0) break;
-    }
+    impl_->ReadBack(reread);
     if (error) *error = impl_->watch->error;
   }
   out.changed = Changes(e, before, e.Values());
   return out;
 }
 
-RunRecord Transfer::RunOnline(const std::string& method, std::string* error) {
+OnlineRun Transfer::RunOnline(const std::string& method) {
   auto& e = impl_->engine;
+  impl_->Plan();
+  const std::map<std::string, Variant> before = e.Values();
   Temporarily online(e, kOnlineMode, Int(1));
   impl_->watch->error.clear();
-  RunRecord run = e.RunMethod(method);
-  if (error) *error = impl_->watch->error;
-  return run;
+  OnlineRun out;
+  out.run = e.RunMethod(method);
+  out.error = impl_->watch->error;
+  if (out.error.empty()) return out;
+  // A step failed: what the method saved may not be what the device holds. Each saved
+  // variable is read from the device; one no command reads gets its value from before the run.
+  std::vector<std::string> saved;
+  for (const auto& [name, value] : out.run.saved) {
+    if (std::find(saved.begin(), saved.end(), name) == saved.end()) saved.push_back(name);
+  }
+  ClosingSteps closing(*impl_->watch);
+  impl_->watch->error.clear();
+  if (!impl_->ReadBack(saved, &out.reread)) out.rereadError = impl_->watch->error;
+  for (const auto& name : saved) {
+    if (impl_->readers.count(name)) continue;
+    auto old = before.find(name);
+    if (old == before.end()) {
+      e.ClearValue(name);
+    } else {
+      e.SetValue(name, old->second);
+    }
+    out.restored.push_back(name);
+  }
+  return out;
 }
+
+void Transfer::SetStopRequest(std::function<bool()> requested) {
+  impl_->watch->stopRequested = std::move(requested);
+}
+
+bool Transfer::StopRequested() const { return impl_->watch->Stopping(); }
 
 TransferSummary LoadFactoryConfiguration(Engine& engine,
                                          std::shared_ptr<hartlink::FrameLink> factory) {

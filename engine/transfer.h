@@ -27,8 +27,13 @@ struct TransferProgress {
 };
 using ProgressFunction = std::function<void(const TransferProgress&)>;
 
+// The error of a step the transfer did not send because a stop was requested.
+inline constexpr const char* kStoppedOnRequest = "stopped on request";
+
 struct TransferSummary {
   bool ok = false;
+  // A stop was requested and the transfer ended before its end.
+  bool interrupted = false;
   // Why the transfer stopped: a hook's process code and its message, or a failed command.
   int abortCode = 0;
   std::string abortMessage;
@@ -37,6 +42,7 @@ struct TransferSummary {
   bool restored = false;
   std::size_t variables = 0;            // listed variables transferred
   std::vector<std::string> notCarried;  // listed variables no command of the device carries
+  std::vector<std::string> pending;     // listed variables not reached: the transfer stopped
   std::size_t commands = 0;             // commands sent, the hooks' included
   std::size_t bytesSent = 0;            // HART frame bytes
   std::size_t bytesReceived = 0;
@@ -60,6 +66,16 @@ struct PlannedWrite {
 struct DownloadPlan {
   std::vector<PlannedWrite> writes;     // in list order
   std::vector<std::string> notCarried;  // listed variables no command writes
+};
+
+// A method run online. After a failed step each variable the method saved is read from the
+// device, so the data set holds what the device holds.
+struct OnlineRun {
+  RunRecord run;
+  std::string error;                  // the first failed command: which, and why
+  std::vector<std::string> reread;    // saved variables read back from the device
+  std::vector<std::string> restored;  // saved variables no command reads: their old value
+  std::string rereadError;            // a read-back that failed
 };
 
 class Transfer {
@@ -88,8 +104,14 @@ class Transfer {
   EditOutcome Edit(const std::string& name, const nlohmann::ordered_json& value,
                    std::string* error = nullptr);
 
-  // Runs one method online; `error` is set when a command of the run failed.
-  RunRecord RunOnline(const std::string& method, std::string* error = nullptr);
+  // Runs one method online.
+  OnlineRun RunOnline(const std::string& method);
+
+  // Asked between commands: once it answers true nothing more is sent but the closing steps
+  // (a download's closing hook, reading back after a failed method), bounded in time. The
+  // step not sent fails with kStoppedOnRequest.
+  void SetStopRequest(std::function<bool()> requested);
+  bool StopRequested() const;
 
   // The command that reads (or writes) a variable, found from the component's command
   // descriptions: parameter commands first (a read or write command with an index item, at

@@ -1,9 +1,13 @@
 // hartdd run: a method on a data set, offline or online.
+#include <unistd.h>
+
 #include <iostream>
 
 #include "cli/common.h"
 #include "cli/device_address.h"
+#include "cli/interrupt.h"
 #include "cli/labels.h"
+#include "engine/method_needs.h"
 #include "engine/texts.h"
 #include "engine/transfer.h"
 
@@ -17,10 +21,32 @@ struct RunOptions {
   std::string address;
   int pollingAddress = 0;
   bool json = false;
+  bool yes = false;
 };
 
-int RunCommand(const std::string& library, const std::string& method, const std::string& file,
-               const std::string& address, const engine::HartLinkOptions& link, bool json) {
+// A method that resets the transmitter's configuration goes ahead with --yes, or when the
+// user answers yes on the terminal. Raises std::runtime_error otherwise.
+void Confirm(engine::Engine& e, const RunOptions& o) {
+  if (o.yes || !engine::ResetsConfiguration(o.method)) return;
+  const auto d = e.DescribeMethod(o.method);
+  const std::string label = engine::Localize(d->label.value_or(""), "en");
+  const std::string what = o.method + (label.empty() ? "" : " (" + label + ")") +
+                           " resets the configuration of the transmitter at " + o.address;
+  if (::isatty(0) == 0 || ::isatty(2) == 0) {
+    throw std::runtime_error("run: " + what + "; confirm it with --yes; nothing was sent");
+  }
+  std::cerr << what << ". Go ahead? [y/N] " << std::flush;
+  std::string answer;
+  std::getline(std::cin, answer);
+  if (answer != "y" && answer != "Y" && answer != "yes") {
+    throw std::runtime_error("run: " + o.method + " not confirmed; nothing was sent");
+  }
+}
+
+int RunCommand(const std::string& library, const RunOptions& o,
+               const engine::HartLinkOptions& link) {
+  const std::string& method = o.method;
+  const std::string& address = o.address;
   Host h = Open(library);
   auto& e = *h.engine;
   bool isMethod = false;
@@ -28,23 +54,36 @@ int RunCommand(const std::string& library, const std::string& method, const std:
     isMethod = isMethod || (item.name == method && item.kind == host::kMethodKind);
   }
   if (!isMethod) throw UsageError("run: no method is named " + method);
-  engine::LoadDataSet(e, file);
+  engine::LoadDataSet(e, o.file);
+  if (address.empty() && engine::NeedsDevice(e, method)) {
+    throw std::runtime_error("run: " + method + " needs a transmitter (--device); " + o.file +
+                             " is unchanged");
+  }
+  if (!address.empty()) Confirm(e, o);
   const auto before = e.Values();
-  engine::RunRecord run;
-  std::string error;
+  engine::OnlineRun online;
+  engine::RunRecord& run = online.run;
+  int stopped = 0;
   if (address.empty()) {
     run = e.RunMethod(method);
   } else {
+    StopOnSignals stop;
     Connection connection(address);
     {
       engine::Transfer transfer(e, connection.frames(), link);
-      run = transfer.RunOnline(method, &error);
+      transfer.SetStopRequest(&StopOnSignals::Requested);
+      online = transfer.RunOnline(method);
     }
     connection.Keep();
+    stopped = StopOnSignals::ExitStatus();
+    if (stopped != 0 && online.error == engine::kStoppedOnRequest) {
+      online.error = "stopped by " + StopOnSignals::SignalName();
+    }
   }
-  engine::SaveDataSet(e, file);
+  engine::SaveDataSet(e, o.file);
   const auto changes = engine::Changes(e, before, e.Values());
-  if (json) {
+  const std::string& error = online.error;
+  if (o.json) {
     Json j;
     j["messages"] = run.messages;
     Json saved = Json::object();
@@ -57,9 +96,13 @@ int RunCommand(const std::string& library, const std::string& method, const std:
     }
     j["changed"] = std::move(changed);
     j["error"] = error;
+    j["reread"] = online.reread;
+    j["restored"] = online.restored;
     PrintJson(j);
   } else {
-    std::cout << "ran " << method << (address.empty() ? " offline" : " on " + address) << "\n";
+    if (error.empty()) {
+      std::cout << "ran " << method << (address.empty() ? " offline" : " on " + address) << "\n";
+    }
     for (const auto& m : run.messages)
       std::cout << "message: " << engine::Localize(m, "en") << "\n";
     if (!run.commands.empty()) {
@@ -69,11 +112,26 @@ int RunCommand(const std::string& library, const std::string& method, const std:
     }
     PrintChanges(e, changes, false, {});
   }
-  if (!error.empty()) {
-    std::cerr << "hartdd: " << method << ": " << error << "\n";
-    return 1;
+  if (error.empty()) return stopped;
+  // Which command failed and why, then what the data set holds now.
+  std::string line = "hartdd: " + method + " stopped: " + error;
+  auto list = [](const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+  };
+  if (!online.reread.empty()) {
+    line += "; read back from the transmitter: " + list(online.reread);
   }
-  return 0;
+  if (!online.restored.empty()) line += "; put back as they were: " + list(online.restored);
+  if (!online.rereadError.empty()) {
+    line += "; reading back failed (" + online.rereadError +
+            "), so the data set may not hold what the transmitter holds";
+  } else if (!online.reread.empty() || !online.restored.empty()) {
+    line += "; " + o.file + " holds what the transmitter holds";
+  }
+  std::cerr << line << "\n";
+  return stopped != 0 ? stopped : 1;
 }
 
 }  // namespace
@@ -81,20 +139,22 @@ int RunCommand(const std::string& library, const std::string& method, const std:
 void AddRunCommand(Cli& cli) {
   auto o = std::make_shared<RunOptions>();
   std::string& library = cli.library();
-  auto* run =
-      cli.Add("run",
-              "run a method on a data set (offline, or online with --device), showing its messages "
-              "and what it changed; the data set is saved afterwards",
-              [o, &library] {
-                return RunCommand(library, o->method, o->file, o->address,
-                                  LinkOptions(o->pollingAddress), o->json);
-              });
+  auto* run = cli.Add(
+      "run",
+      "run a method on a data set (offline, or online with --device), showing its messages "
+      "and what it changed; the data set is saved afterwards. A method the menus offer only "
+      "online needs --device. Online, when a command of the method fails, the variables the "
+      "method saved are read back from the transmitter and the exit status is 1",
+      [o, &library] { return RunCommand(library, *o, LinkOptions(o->pollingAddress)); });
   AddLibrary(run, library);
   run->add_option("method", o->method, "the method")->required();
   run->add_option("file", o->file, "the data set file")->required();
   AddDeviceAddress(run, o->address, o->pollingAddress, false);
   run->add_flag("--json", o->json,
                 "print the messages shown, the values saved and the commands sent");
+  run->add_flag("--yes", o->yes,
+                "run a method that resets the transmitter's configuration (Method_Preset) "
+                "without asking; without a terminal to ask on it is required");
 }
 
 }  // namespace hartdd
