@@ -1,7 +1,9 @@
 // hartdd device: the simulated transmitter as a HART-IP server.
 #include <signal.h>
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "cli/common.h"
 #include "cli/device_address.h"
@@ -14,10 +16,27 @@ namespace {
 struct DeviceOptions {
   std::string listen = "127.0.0.1:5094";
   std::string stateFile;
+  int answerDelay = 0;
 };
 
-int DeviceCommand(const std::string& listen, const std::string& stateFile) {
-  const auto [host, port] = HostAndPort(listen);
+// Each answer held back for a while, as on a slow line.
+class SlowDevice : public hart::FieldDevice {
+ public:
+  SlowDevice(std::shared_ptr<hart::FieldDevice> device, std::chrono::milliseconds delay)
+      : device_(std::move(device)), delay_(delay) {}
+  hart::Bytes Handle(const hart::Bytes& request) override {
+    std::this_thread::sleep_for(delay_);
+    return device_->Handle(request);
+  }
+
+ private:
+  std::shared_ptr<hart::FieldDevice> device_;
+  std::chrono::milliseconds delay_;
+};
+
+int DeviceCommand(const DeviceOptions& o) {
+  const std::string& stateFile = o.stateFile;
+  const auto [host, port] = HostAndPort(o.listen);
   SimulatedTransmitter transmitter(stateFile);
   // A client or a reader of the output that goes away must not end the server.
   ::signal(SIGPIPE, SIG_IGN);
@@ -30,7 +49,11 @@ int DeviceCommand(const std::string& listen, const std::string& stateFile) {
   hartlink::HartIpServerOptions options;
   options.bindAddress = host;
   options.port = port;
-  hartlink::HartIpServer server(transmitter.device(), options);
+  std::shared_ptr<hart::FieldDevice> device = transmitter.device();
+  if (o.answerDelay > 0) {
+    device = std::make_shared<SlowDevice>(device, std::chrono::milliseconds(o.answerDelay));
+  }
+  hartlink::HartIpServer server(device, options);
   std::cout << "listening on " << host << ":" << server.Port() << std::endl;
   int signal = 0;
   sigwait(&stop, &signal);
@@ -48,11 +71,16 @@ void AddDeviceCommand(Cli& cli) {
       "device",
       "the simulated transmitter as a HART-IP server, until SIGINT or SIGTERM; the first line "
       "printed is \"listening on HOST:PORT\" (port 0 picks a free port)",
-      [o] { return DeviceCommand(o->listen, o->stateFile); });
+      [o] { return DeviceCommand(*o); });
   device->add_option("--listen", o->listen, "HOST:PORT to listen on (default 127.0.0.1:5094)");
   device->add_option("--state", o->stateFile,
                      "load the transmitter's state from this file (when it exists) and save it "
                      "there on exit");
+  device
+      ->add_option("--answer-delay", o->answerDelay,
+                   "MS: hold each answer back this many milliseconds, as a slow line would "
+                   "(to try stopping a transfer half-way)")
+      ->check(CLI::Range(0, 10000));
 }
 
 }  // namespace hartdd

@@ -3,6 +3,7 @@
 
 #include "cli/common.h"
 #include "cli/device_address.h"
+#include "cli/interrupt.h"
 #include "cli/labels.h"
 #include "engine/edit_check.h"
 #include "engine/transfer.h"
@@ -48,11 +49,15 @@ int SetCommand(const std::string& library, const std::string& file,
   } else {
     // Online each value goes to the device at once: what the device took is kept, also when
     // a later value is refused.
+    StopOnSignals stop;
     Connection connection(address);
     std::string refused;
+    std::size_t written = 0;
     {
       engine::Transfer transfer(e, connection.frames(), link);
+      transfer.SetStopRequest(&StopOnSignals::Requested);
       for (const auto& text : assignments) {
+        if (StopOnSignals::Requested()) break;
         try {
           auto [name, value] = engine::SplitAssignment(text);
           const auto outcome = transfer.Edit(name, engine::ValueFromText(e, name, value), &error);
@@ -61,10 +66,24 @@ int SetCommand(const std::string& library, const std::string& file,
           refused = x.what();
           break;
         }
+        ++written;  // the transmitter took it (a failed read-back stops the rest)
         if (!error.empty()) break;
       }
     }
     connection.Keep();
+    if (StopOnSignals::Requested()) {
+      // What the transmitter took is kept; the rest was not sent.
+      if (!SameValues(before, e.Values())) engine::SaveDataSet(e, file);
+      PrintChanges(e, engine::Changes(e, before, e.Values()), json, messages);
+      std::string rest;
+      for (std::size_t i = written; i < assignments.size(); ++i) {
+        rest += (rest.empty() ? "" : " ") + assignments[i];
+      }
+      std::cerr << "hartdd: set stopped by " << StopOnSignals::SignalName() << ": " << written
+                << " of " << assignments.size() << " values written"
+                << (rest.empty() ? "" : "; not written: " + rest) << "\n";
+      return StopOnSignals::ExitStatus();
+    }
     if (!refused.empty()) {
       if (!SameValues(before, e.Values())) {
         engine::SaveDataSet(e, file);

@@ -9,6 +9,7 @@
 
 #include "cli/common.h"
 #include "cli/device_address.h"
+#include "cli/interrupt.h"
 #include "engine/identity.h"
 #include "engine/texts.h"
 
@@ -47,6 +48,31 @@ engine::ProgressFunction Progress() {
       std::fprintf(stderr, "%s: %zu/%zu variables\n", p.phase.c_str(), p.done, p.total);
     }
   };
+}
+
+// "A, B, C" or "A, B, … Z".
+std::string Names(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names.size() > 4 && i == 2) {
+      out += ", …";
+      i = names.size() - 1;
+    }
+    out += (out.empty() ? "" : ", ") + names[i];
+  }
+  return out;
+}
+
+// Why a transfer that a signal stopped ended where it did: what went over and what did not.
+std::string Interrupted(const engine::TransferSummary& s, bool upload) {
+  std::string why = "stopped by " + StopOnSignals::SignalName() + " after " +
+                    (upload ? "reading " : "writing ") + std::to_string(s.variables) + " variables";
+  if (!s.pending.empty()) {
+    why += (upload ? "; not read: " : "; not written: ") + std::to_string(s.pending.size()) + " (" +
+           Names(s.pending) + ")";
+  }
+  if (upload) why += "; nothing was written to the transmitter";
+  return why;
 }
 
 // What a download would write, grouped by the command that writes it.
@@ -99,6 +125,11 @@ int CheckTransmitter(engine::Engine& e, engine::Transfer& transfer, const Transf
               << " is unchanged\n";
     return 1;
   }
+  if (StopOnSignals::Requested()) {
+    std::cerr << "hartdd: download stopped by " << StopOnSignals::SignalName()
+              << " before it wrote anything; " << o.file << " is unchanged\n";
+    return StopOnSignals::ExitStatus();
+  }
   const auto check = engine::CheckIdentity(e, *identity);
   std::string refusal = check.refused;
   if (refusal.empty() && !check.otherTransmitter.empty() && !o.force) {
@@ -149,11 +180,13 @@ int TransferCommand(const std::string& library, const TransferOptions& o,
     engine::ApplyDefaults(e);
     e.SetValue(kOnlineMode, host::Variant(std::int32_t{0}));
   }
+  StopOnSignals stop;
   Connection connection(o.address);
   engine::TransferSummary s;
   std::optional<engine::TransmitterIdentity> identity;
   {
     engine::Transfer transfer(e, connection.frames(), link);
+    transfer.SetStopRequest(&StopOnSignals::Requested);
     if (!upload) {
       const int status = CheckTransmitter(e, transfer, o, identity);
       if (status >= 0) return status;
@@ -184,13 +217,20 @@ int TransferCommand(const std::string& library, const TransferOptions& o,
                 s.bytesReceived, static_cast<double>(s.time.count()) / 1000.0);
     std::fflush(stdout);
   }
-  if (s.ok) return 0;
+  const int stopped = StopOnSignals::ExitStatus();
+  if (s.ok) return stopped;
   std::string why = s.abortCode != 0
                         ? s.abortMessage + " (process code " + std::to_string(s.abortCode) + ")"
                         : s.error;
+  if (s.interrupted) {
+    const std::string kept = s.error;
+    why = Interrupted(s, upload);
+    const auto failed = kept.find("the transmitter could not be put back");
+    if (failed != std::string::npos) why += "; " + kept.substr(failed);
+  }
   if (s.restored) why += "; the transmitter was put back as it was";
   std::cerr << "hartdd: " << what << " stopped: " << why << "; " << file << " is unchanged\n";
-  return 1;
+  return stopped != 0 ? stopped : 1;
 }
 
 // One of the two transfers as a subcommand.
@@ -219,7 +259,9 @@ void AddTransferCommands(Cli& cli) {
   AddTransfer(cli, "upload",
               "read the device's configuration into a data set: __QZV__init_upload, the "
               "variables of upload_variables with their post-read actions, __QZV__post_upload; "
-              "the file (created if missing) is written only when the upload completes",
+              "the file (created if missing) is written only when the upload completes; "
+              "SIGINT, SIGTERM or SIGHUP stop it after the current exchange (exit status 128 + "
+              "the signal's number)",
               true);
   AddTransfer(cli, "download",
               "write a data set into the device: the transmitter is identified first (commands 0 "
@@ -227,7 +269,9 @@ void AddTransferCommands(Cli& cli) {
               "revision the component does not describe, or (unless --force) when its device id "
               "or tag is not the one the data set records; then __QZV__init_download, the "
               "variables of download_variables, __QZV__post_download; a hook's process code "
-              "stops it with its message",
+              "stops it with its message. SIGINT, SIGTERM or SIGHUP stop it after the current "
+              "exchange: the closing hook locks the transmitter again, the exit status is 128 + "
+              "the signal's number",
               false);
 }
 

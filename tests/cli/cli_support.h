@@ -26,24 +26,30 @@ struct Result {
   std::string err;
 };
 
-// Runs hartdd with `args`, its outputs captured through files in `dir`.
-inline Result Hartdd(const std::vector<std::string>& args, const std::string& dir) {
-  const std::string outPath = dir + "/.stdout";
-  const std::string errPath = dir + "/.stderr";
+// Starts hartdd with `args` and the file actions given; its process id, 0 when it did not start.
+inline pid_t SpawnHartdd(const std::vector<std::string>& args,
+                         const posix_spawn_file_actions_t* actions) {
   std::vector<std::string> all{KTR_HARTDD_PATH};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  pid_t pid = 0;
+  return posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
+// Runs hartdd with `args`, its outputs captured through files in `dir`.
+inline Result Hartdd(const std::vector<std::string>& args, const std::string& dir) {
+  const std::string outPath = dir + "/.stdout";
+  const std::string errPath = dir + "/.stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  pid_t pid = 0;
   Result r;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (const pid_t pid = SpawnHartdd(args, &actions)) {
     int status = 0;
     waitpid(pid, &status, 0);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -60,19 +66,18 @@ inline Result Hartdd(const std::vector<std::string>& args, const std::string& di
 // `stateFile`; stopped (and the state saved) by Stop or the destructor.
 class DeviceServer {
  public:
-  explicit DeviceServer(const std::string& stateFile) {
+  // `options`: more options of `hartdd device` (--answer-delay MS).
+  explicit DeviceServer(const std::string& stateFile,
+                        const std::vector<std::string>& options = {}) {
     int fds[2];
     if (::pipe(fds) != 0) return;
-    std::vector<std::string> all{KTR_HARTDD_PATH, "device",  "--listen",
-                                 "127.0.0.1:0",   "--state", stateFile};
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> args{"device", "--listen", "127.0.0.1:0", "--state", stateFile};
+    args.insert(args.end(), options.begin(), options.end());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    pid_ = SpawnHartdd(args, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     // The first line says where it listens.
