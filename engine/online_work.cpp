@@ -1,0 +1,86 @@
+// Single online work of a Transfer: an edit written and read back, a method run against the
+// device, and the stop request both ask between commands.
+#include "engine/dataset.h"
+#include "engine/transfer_impl.h"
+
+namespace engine {
+
+EditOutcome Transfer::Edit(const std::string& name, const nlohmann::ordered_json& value,
+                           std::string* error) {
+  auto& e = impl_->engine;
+  impl_->Plan();
+  const std::map<std::string, Variant> before = e.Values();
+  EditOutcome out;
+  {
+    Temporarily online(e, kOnlineMode, Int(1));
+    const Variant checked = CheckEdit(e, name, value);
+    auto carrier = impl_->writers.find(name);
+    if (carrier == impl_->writers.end()) {
+      throw EditRejected(name + ": no command of the device writes it");
+    }
+    {
+      Temporarily proposed(e, name, checked);
+      impl_->watch->error.clear();
+      if (impl_->Send(carrier->second) != 0) {
+        throw EditRejected(name + ": the device refused it: " + impl_->watch->error);
+      }
+    }
+    out.run = e.EditValue(name, checked);
+    // Read back what the device now holds: the variable and the variables of its relations.
+    std::vector<std::string> reread{name};
+    for (const auto& relation : e.RelationList()) {
+      const auto r = e.DescribeRelation(relation);
+      if (!r->right || !r->left) continue;
+      const auto trigger = r->right->Names();
+      if (std::find(trigger.begin(), trigger.end(), name) == trigger.end()) continue;
+      for (const auto& v : r->left->Names()) {
+        if (std::find(reread.begin(), reread.end(), v) == reread.end()) reread.push_back(v);
+      }
+    }
+    impl_->watch->error.clear();
+    impl_->ReadBack(reread);
+    if (error) *error = impl_->watch->error;
+  }
+  out.changed = Changes(e, before, e.Values());
+  return out;
+}
+
+OnlineRun Transfer::RunOnline(const std::string& method) {
+  auto& e = impl_->engine;
+  impl_->Plan();
+  const std::map<std::string, Variant> before = e.Values();
+  Temporarily online(e, kOnlineMode, Int(1));
+  impl_->watch->error.clear();
+  OnlineRun out;
+  out.run = e.RunMethod(method);
+  out.error = impl_->watch->error;
+  if (out.error.empty()) return out;
+  // A step failed: what the method saved may not be what the device holds. Each saved
+  // variable is read from the device; one no command reads gets its value from before the run.
+  std::vector<std::string> saved;
+  for (const auto& [name, value] : out.run.saved) {
+    if (std::find(saved.begin(), saved.end(), name) == saved.end()) saved.push_back(name);
+  }
+  ClosingSteps closing(*impl_->watch);
+  impl_->watch->error.clear();
+  if (!impl_->ReadBack(saved, &out.reread)) out.rereadError = impl_->watch->error;
+  for (const auto& name : saved) {
+    if (impl_->readers.count(name)) continue;
+    auto old = before.find(name);
+    if (old == before.end()) {
+      e.ClearValue(name);
+    } else {
+      e.SetValue(name, old->second);
+    }
+    out.restored.push_back(name);
+  }
+  return out;
+}
+
+void Transfer::SetStopRequest(std::function<bool()> requested) {
+  impl_->watch->stopRequested = std::move(requested);
+}
+
+bool Transfer::StopRequested() const { return impl_->watch->Stopping(); }
+
+}  // namespace engine
