@@ -2,12 +2,20 @@
 
 #include <iostream>
 
+#include "engine/component_search.h"
 #include "engine/texts.h"
 #include "engine/values.h"
 
 namespace hartdd {
 
-Cli::Cli(CLI::App& app) : app_(app), library_(engine::Component::DefaultPath()) {}
+namespace {
+// How the library of the running subcommand was found.
+engine::FoundComponent gFound{"", engine::ComponentRule::Given, ""};
+}  // namespace
+
+const engine::FoundComponent& FoundLibrary() { return gFound; }
+
+Cli::Cli(CLI::App& app) : app_(app) {}
 
 CLI::App* Cli::Add(const std::string& name, const std::string& description,
                    std::function<int()> run, CLI::App* parent) {
@@ -24,15 +32,23 @@ CLI::App* Cli::AddGroup(const std::string& name, const std::string& description)
 
 int Cli::Run() const {
   for (const auto& [sub, run] : runs_) {
-    if (sub->parsed()) return run();
+    if (!sub->parsed()) continue;
+    // A subcommand that loads the component: --library as given, else the search's find. The
+    // subcommands read the library through the reference library() gave them.
+    if (const CLI::Option* given = sub->get_option_no_throw("--library")) {
+      gFound = engine::FindComponent(given->count() > 0 ? std::optional(library_) : std::nullopt);
+      const_cast<std::string&>(library_) = gFound.path;
+    }
+    return run();
   }
   return 2;
 }
 
 void AddLibrary(CLI::App* sub, std::string& library) {
   sub->add_option("--library", library,
-                  "component library to load (default: the one built with hartdd, or "
-                  "$HARTDD_COMPONENT)");
+                  "component library to load (default: $HARTDD_COMPONENT, else the one "
+                  "registered with hartdd register, else ../lib/hartdd/ beside hartdd, else "
+                  "the one built with hartdd; hartdd info says which)");
 }
 
 CLI::Validator ItemKinds() {

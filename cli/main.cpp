@@ -24,6 +24,8 @@ void AddReportCommand(Cli& cli);
 void AddRunCommand(Cli& cli);
 void AddDeviceCommand(Cli& cli);
 void AddServeCommand(Cli& cli);
+void AddVersionFlag(Cli& cli);
+void AddManualFlags(Cli& cli);  // --manual-page, --bash-completion (hidden, for the build)
 }  // namespace hartdd
 
 int main(int argc, char** argv) {
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
   app.set_help_all_flag("--help-all", "show the help of every subcommand");
 
   hartdd::Cli cli(app);
+  hartdd::AddVersionFlag(cli);
+  hartdd::AddManualFlags(cli);
   for (auto* add : {
            &hartdd::AddRegisterCommands,
            &hartdd::AddInfoCommand,
@@ -58,7 +62,8 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --help-all
+    // --help, --help-all, --version, and the manual page and completion already printed.
+    if (e.get_exit_code() == 0) return app.exit(e);
     // One line: what was wrong, and where the usage is.
     std::string what = e.what();
     const std::string first = argc > 1 ? argv[1] : "";

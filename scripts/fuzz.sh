@@ -17,7 +17,7 @@ targets=${FUZZ_TARGETS:-$(cd fuzz/corpus && ls)}
 
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKTR_FUZZ=ON -DKTR_BENCH=OFF
+    -DKTR_FUZZ=ON -DKTR_BENCH=OFF -DKTR_WERROR=ON
 fi
 cmake --build "$build" -j "$jobs" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
 

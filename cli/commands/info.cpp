@@ -3,8 +3,12 @@
 
 #include "cli/common.h"
 #include "cli/icons.h"
+#include "engine/component_search.h"
 
 namespace hartdd {
+
+// How the library was found (cli/common.cpp).
+const engine::FoundComponent& FoundLibrary();
 
 namespace {
 
@@ -13,13 +17,16 @@ struct InfoOptions {
   std::string iconFolder;
 };
 
-int InfoCommand(const std::string& library, const InfoOptions& o) {
+int InfoCommand(const std::string& library, const engine::FoundComponent& found,
+                const InfoOptions& o) {
   auto c = engine::Component::LoadFile(library);
-  const Json info = InfoJson(*c);
+  Json info = InfoJson(*c);
+  info["foundBy"] = engine::RuleText(found);
   if (o.json) {
     PrintJson(info);
   } else {
-    std::cout << "loaded from:        " << c->path() << "\n";
+    std::cout << "loaded from:        " << c->path() << "\n"
+              << "found by:           " << info["foundBy"].get<std::string>() << "\n";
     for (const char* key : {"ManufacturerName", "DeviceName", "DeviceDescription", "ServerName",
                             "ServerPath", "GetLocalVersion", "ExternalHelpFile"}) {
       std::string label = std::string(key) + ":";
@@ -58,8 +65,10 @@ void AddInfoCommand(Cli& cli) {
   auto o = std::make_shared<InfoOptions>();
   std::string& library = cli.library();
   auto* info =
-      cli.Add("info", "every device-information answer and where the component was loaded from",
-              [o, &library] { return InfoCommand(library, *o); });
+      cli.Add("info",
+              "every device-information answer, where the component was loaded from and which rule "
+              "found it",
+              [o, &library] { return InfoCommand(library, FoundLibrary(), *o); });
   AddLibrary(info, library);
   info->add_flag("--json", o->json, "print every answer as one JSON object");
   info->add_option("--icons", o->iconFolder,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/com_class.h"
+#include "host/interface_version.h"
 #include "host/registry_file.h"
 
 namespace ktr::frame {
@@ -94,7 +95,7 @@ std::vector<host::registry::Entry> RegistrationEntries(const std::string& file) 
     e.push_back({clsid + "\\InprocServer32", "ThreadingModel", "Apartment"});
     e.push_back({clsid + "\\ProgID", "@", ProgId(c)});
     e.push_back({clsid + "\\TypeLib", "@", libid});
-    e.push_back({clsid + "\\Version", "@", "1.0"});
+    e.push_back({clsid + "\\Version", "@", host::kInterfaceVersion});
     e.push_back({ProgId(c), "@", c.className});
     e.push_back({ProgId(c) + "\\CLSID", "@", c.clsid.ToString()});
   }
@@ -103,9 +104,9 @@ std::vector<host::registry::Entry> RegistrationEntries(const std::string& file) 
     e.push_back({iface, "@", c.defaultInterfaceName});
     e.push_back({iface + "\\ProxyStubClsid32", "@", CLSID_TypeLibMarshaler.ToString()});
     e.push_back({iface + "\\TypeLib", "@", libid});
-    e.push_back({iface + "\\TypeLib", "Version", "1.0"});
+    e.push_back({iface + "\\TypeLib", "Version", host::kInterfaceVersion});
   }
-  const std::string typelib = "TypeLib\\" + libid + "\\1.0";
+  const std::string typelib = "TypeLib\\" + libid + "\\" + host::kInterfaceVersion;
   e.push_back({typelib, "@", kLibraryName});
   e.push_back({typelib + "\\0\\win32", "@", file});
   e.push_back({typelib + "\\FLAGS", "@", "0"});
