@@ -1,9 +1,12 @@
 #include "cli/device_address.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 #include "device/ktr520.h"
+#include "engine/dataset.h"
+#include "engine/json_limits.h"
+#include "hart/quoted.h"
+#include "host/file_read.h"
 #include "link/hart_ip.h"
 #include "link/in_process.h"
 
@@ -14,7 +17,7 @@ std::pair<std::string, std::uint16_t> HostAndPort(const std::string& text) {
   const std::string port = colon == std::string::npos ? "" : text.substr(colon + 1);
   if (colon == 0 || port.empty() || port.size() > 5 ||
       port.find_first_not_of("0123456789") != std::string::npos || std::stoul(port) > 65535) {
-    throw std::runtime_error("\"" + text + "\" is not HOST:PORT");
+    throw std::runtime_error(hart::Quoted(text) + " is not HOST:PORT");
   }
   std::string host = text.substr(0, colon);
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
@@ -25,13 +28,28 @@ std::pair<std::string, std::uint16_t> HostAndPort(const std::string& text) {
 
 SimulatedTransmitter::SimulatedTransmitter(std::string stateFile)
     : device_(std::make_shared<device::Ktr520>()), stateFile_(std::move(stateFile)) {
-  if (!stateFile_.empty() && std::filesystem::exists(stateFile_)) device_->Load(stateFile_);
+  if (stateFile_.empty()) return;
+  lock_.emplace(stateFile_);
+  std::string text, why;
+  const auto status = host::ReadRegularFile(stateFile_, &text, &why);
+  if (status == host::ReadStatus::kMissing) return;  // a new state file
+  if (status == host::ReadStatus::kRefused) throw std::runtime_error(stateFile_ + ": " + why);
+  if (const auto at = engine::NestedBeyond(text)) {
+    throw std::runtime_error(stateFile_ + ": " + engine::LineColumn(text, *at) +
+                             ": nested deeper than " + std::to_string(engine::kMaxJsonDepth) +
+                             " levels");
+  }
+  try {
+    device_->LoadState(text);
+  } catch (const device::DeviceError& e) {
+    throw std::runtime_error(stateFile_ + ": " + e.what());
+  }
 }
 
 std::shared_ptr<hart::FieldDevice> SimulatedTransmitter::device() const { return device_; }
 
 void SimulatedTransmitter::Keep() {
-  if (!stateFile_.empty()) device_->Save(stateFile_);
+  if (!stateFile_.empty()) engine::WriteFileAtomically(stateFile_, device_->StateText());
 }
 
 std::shared_ptr<hartlink::FrameLink> FactoryTransmitter() {
@@ -51,8 +69,8 @@ Connection::Connection(const std::string& address) {
     frames_ = std::make_shared<hartlink::HartIpClient>(host, port);
     return;
   }
-  throw std::runtime_error("\"" + address +
-                           "\" is not a device address (sim, sim:STATEFILE or "
+  throw std::runtime_error(hart::Quoted(address) +
+                           " is not a device address (sim, sim:STATEFILE or "
                            "hart-ip://HOST:PORT)");
 }
 

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/file_lock.h"
 #include "hart/field_device.h"
 #include "link/frame_link.h"
 
@@ -18,8 +20,9 @@ class Ktr520;
 namespace hartdd {
 
 // The simulated transmitter in process: in its factory state, or with the state kept in
-// `stateFile` (loaded when the file exists, saved there by Keep()). Raises std::runtime_error
-// for a state file that does not load.
+// `stateFile` (loaded when the file exists, saved there by Keep(), and locked from loading to
+// the end so two hartdd never lose each other's changes). Raises std::runtime_error for a state
+// file that does not load or stays locked by another hartdd.
 class SimulatedTransmitter {
  public:
   explicit SimulatedTransmitter(std::string stateFile = {});
@@ -30,6 +33,7 @@ class SimulatedTransmitter {
  private:
   std::shared_ptr<device::Ktr520> device_;
   std::string stateFile_;
+  std::optional<engine::FileLock> lock_;
 };
 
 class Connection {

@@ -4,12 +4,33 @@
 // lists them; what they share is in cli/common.h.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
 #include "cli/common.h"
 
 namespace hartdd {
+
+// The exit status once everything printed has reached the standard output: a write that failed
+// (a full disk, /dev/full) makes the run fail with one line on stderr, whatever it did before.
+int Finish(int status) {
+  std::cout.flush();
+  const bool failed = !std::cout.good();
+  const bool flushed = std::fflush(stdout) == 0;
+  // The reason of the last write that failed: later writes to the same output failed alike.
+  const int err = errno;
+  if (!failed && flushed && !std::ferror(stdout)) return status;
+  // A reader that went away ends hartdd with SIGPIPE, unless the command chose to outlive it
+  // (hartdd device): then its going is no failure.
+  if (err == EPIPE) return status;
+  std::cerr << "hartdd: cannot write standard output: "
+            << (err != 0 ? std::strerror(err) : "write error") << "\n";
+  return status == 0 ? 1 : status;
+}
+
 void AddRegisterCommands(Cli& cli);  // register, unregister
 void AddInfoCommand(Cli& cli);
 void AddItemsCommand(Cli& cli);
@@ -63,7 +84,7 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // --help, --help-all, --version, and the manual page and completion already printed.
-    if (e.get_exit_code() == 0) return app.exit(e);
+    if (e.get_exit_code() == 0) return hartdd::Finish(app.exit(e));
     // One line: what was wrong, and where the usage is.
     std::string what = e.what();
     const std::string first = argc > 1 ? argv[1] : "";
@@ -75,13 +96,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  int status = 1;
   try {
-    return cli.Run();
+    status = cli.Run();
   } catch (const hartdd::UsageError& e) {
     std::cerr << "hartdd: " << e.what() << "\n";
-    return 2;
+    status = 2;
   } catch (const std::exception& e) {
     std::cerr << "hartdd: " << e.what() << "\n";
-    return 1;
+    status = 1;
   }
+  return hartdd::Finish(status);
 }

@@ -1,17 +1,11 @@
 #include "device/ktr520.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "hart/quoted.h"
 
 namespace device {
 
@@ -968,7 +962,7 @@ constexpr int kVersion = 1;
 
 }  // namespace
 
-void Ktr520::Save(const std::string& path) const {
+std::string Ktr520::StateText() const {
   json doc;
   {
     std::lock_guard lock(mutex_);
@@ -979,68 +973,41 @@ void Ktr520::Save(const std::string& path) const {
     for (const auto& p : Parameters()) params[std::string(p.name)] = ToJson(p, Field(p));
     doc["parameters"] = std::move(params);
   }
-  const std::string text = doc.dump(2) + "\n";
-  std::string tmpl = path + ".XXXXXX";
-  const int fd = mkstemp(tmpl.data());
-  if (fd < 0) throw DeviceError("cannot write " + path + ": " + std::strerror(errno));
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  const int saved = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(tmpl.c_str(), path.c_str()) != 0) {
-    const int err = ok ? errno : saved;
-    ::unlink(tmpl.c_str());
-    throw DeviceError("cannot write " + path + ": " + std::strerror(err));
-  }
+  return doc.dump(2) + "\n";
 }
 
-void Ktr520::Load(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw DeviceError(path + ": a folder, not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DeviceError("cannot read " + path + ": " + std::strerror(errno));
-  std::stringstream buffer;
-  buffer << in.rdbuf();
+void Ktr520::LoadState(const std::string& text) {
   json doc;
   try {
-    doc = json::parse(buffer.str());
-  } catch (const json::exception& e) {
-    throw DeviceError(path + ": malformed JSON: " + e.what());
+    doc = json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw DeviceError("malformed JSON at byte " + std::to_string(e.byte));
+  } catch (const json::exception&) {
+    throw DeviceError("malformed JSON");
   }
-  if (!doc.is_object() || doc.value("format", std::string()) != kFormat) {
-    throw DeviceError(path + ": not a KTR520 state file");
+  if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormat) {
+    throw DeviceError("not a KTR520 state file");
   }
   if (!doc.contains("version") || doc["version"] != kVersion) {
-    throw DeviceError(path + ": unsupported version");
+    throw DeviceError("unsupported version");
   }
   if (!doc.contains("parameters") || !doc["parameters"].is_object()) {
-    throw DeviceError(path + ": no parameters");
+    throw DeviceError("no parameters");
   }
   Ktr520 fresh;  // factory state, overlaid with the file
   double process[2] = {fresh.process_[0], fresh.process_[1]};
-  try {
-    for (const auto& [name, value] : doc["parameters"].items()) {
-      const Param* p = FindParam(name);
-      if (!p) throw DeviceError("unknown parameter " + name);
-      fresh.values_[name] = FromJson(*p, value);
+  for (const auto& [name, value] : doc["parameters"].items()) {
+    const Param* p = FindParam(name);
+    if (!p) throw DeviceError("unknown parameter " + hart::Quoted(name));
+    fresh.values_[name] = FromJson(*p, value);
+  }
+  if (doc.contains("process_temperatures")) {
+    const json& t = doc["process_temperatures"];
+    if (!t.is_array() || t.size() != 2 || !t[0].is_number() || !t[1].is_number()) {
+      throw DeviceError("process_temperatures: expected two numbers");
     }
-    if (doc.contains("process_temperatures")) {
-      const json& t = doc["process_temperatures"];
-      if (!t.is_array() || t.size() != 2 || !t[0].is_number() || !t[1].is_number()) {
-        throw DeviceError("process_temperatures: expected two numbers");
-      }
-      process[0] = t[0].get<double>();
-      process[1] = t[1].get<double>();
-    }
-  } catch (const DeviceError& e) {
-    throw DeviceError(path + ": " + e.what());
+    process[0] = t[0].get<double>();
+    process[1] = t[1].get<double>();
   }
   std::lock_guard lock(mutex_);
   values_.swap(fresh.values_);

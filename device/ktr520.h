@@ -48,11 +48,11 @@ class Ktr520 : public hart::FieldDevice {
   // not for it, or too damaged to answer). Safe to call from several threads.
   hart::Bytes Handle(const hart::Bytes& request) override;
 
-  // State file: JSON, written to a temporary file beside it and renamed over it. Loading a
-  // file that is malformed, names an unknown parameter or holds a value of the wrong type
-  // raises DeviceError and leaves the state as it was.
-  void Save(const std::string& path) const;
-  void Load(const std::string& path);
+  // The state as JSON text, for a state file. Loading a text that is malformed, names an
+  // unknown parameter or holds a value of the wrong type raises DeviceError and leaves the
+  // state as it was. Files are the host's business: it reads and writes them.
+  std::string StateText() const;
+  void LoadState(const std::string& text);
 
   // Direct access by parameter name (tests, tools). Numbers are converted to the parameter's
   // type; a value that does not fit raises DeviceError.

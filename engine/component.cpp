@@ -1,6 +1,7 @@
 // Loading a component library the way any host does: find the file (directly or through the
 // registry file), dlopen it, get the class factory and query the engine interfaces.
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,11 @@ std::shared_ptr<Component> Component::LoadFile(const std::string& path) {
   c->path_ = path;
   // A file named without a folder is the file in the current folder when there is one there
   // (dlopen alone would search the library path for it).
+  // A FIFO or a device named here would block dlopen or feed it without end.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    throw EngineError("cannot load the component " + path + ": " + host::NotAFile(st.st_mode));
+  }
   std::error_code ec;
   const std::string file =
       path.find('/') == std::string::npos && std::filesystem::is_regular_file(path, ec)

@@ -13,9 +13,12 @@
 #include <sstream>
 
 #include "engine/identity.h"
+#include "engine/json_limits.h"
 #include "engine/texts.h"
+#include "hart/quoted.h"
 #include "hart/wire.h"
 #include "host/atomic_file.h"
+#include "host/file_read.h"
 
 namespace engine {
 
@@ -120,38 +123,20 @@ std::optional<Variant> FloatValue(const Json& j, std::string* why) {
     *why = ShortestText(*n) + " does not fit a 32-bit floating-point value";
     return std::nullopt;
   }
-  return Variant(static_cast<float>(*n));
+  // -0 is kept as 0: the two are the same value, and an edit to -0 changes nothing.
+  return Variant(*n == 0 ? 0.0f : static_cast<float>(*n));
 }
 
 std::string Place(const std::string& path, const std::string& where) {
   return path + (where.empty() ? "" : ": " + where);
 }
 
-// "line L, column C" of a byte offset in a text.
-std::string LineColumn(const std::string& text, std::size_t offset) {
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 std::string ReadWholeFile(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw DataSetError(path + ": a folder, not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw DataSetError(path + ": cannot open: " + std::strerror(errno));
+  std::string text, why;
+  if (host::ReadRegularFile(path, &text, &why) != host::ReadStatus::kRead) {
+    throw DataSetError(path + ": " + why);
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) throw DataSetError(path + ": cannot read");
-  return ss.str();
+  return text;
 }
 
 }  // namespace
@@ -178,7 +163,7 @@ Json ValueToJson(const Variant& v) {
       return static_cast<std::int64_t>(v.AsDouble());
     case T::Float:
     case T::Double: {
-      const double d = v.AsDouble();
+      const double d = v.AsDouble() == 0 ? 0.0 : v.AsDouble();  // -0 is written as 0
       if (std::isnan(d)) return "NaN";
       if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
       if (v.type() == T::Double && std::trunc(d) == d && std::fabs(d) < 9e15) {
@@ -223,7 +208,7 @@ std::optional<Variant> ValueForType(const TypeInfoObj& type, const Json& j, std:
       }
       const auto& s = j.get_ref<const std::string&>();
       if (size > 0 && s.size() > static_cast<std::size_t>(size)) {
-        *why = "\"" + s + "\" is longer than " + std::to_string(size) + " characters";
+        *why = hart::Quoted(s) + " is longer than " + std::to_string(size) + " characters";
         return std::nullopt;
       }
       return Variant(s);
@@ -235,8 +220,8 @@ std::optional<Variant> ValueForType(const TypeInfoObj& type, const Json& j, std:
       }
       auto d = ParseDate(j.get_ref<const std::string&>());
       if (!d) {
-        *why = "\"" + j.get<std::string>() +
-               "\" is not a date \"YYYY-MM-DD\" between 1900-01-01 and 2155-12-31";
+        *why = hart::Quoted(j.get_ref<const std::string&>()) +
+               " is not a date \"YYYY-MM-DD\" between 1900-01-01 and 2155-12-31";
         return std::nullopt;
       }
       return Variant(*d);
@@ -251,19 +236,20 @@ std::optional<Variant> ValueForType(const TypeInfoObj& type, const Json& j, std:
 }
 
 Json ParseValueText(const std::string& text) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !(j.is_number() || j.is_string())) {
-    throw DataSetError("\"" + text +
-                       "\" is neither a number nor a text in double quotes (write texts as "
+  std::string why;
+  const auto j = ParseLimitedJson(text, &why);
+  if (!j || !(j->is_number() || j->is_string())) {
+    throw DataSetError(hart::Quoted(text) +
+                       " is neither a number nor a text in double quotes (write texts as "
                        "NAME='\"TEXT\"')");
   }
-  return j;
+  return Json(*j);
 }
 
 std::pair<std::string, std::string> SplitAssignment(const std::string& text) {
   const auto eq = text.find('=');
   if (eq == std::string::npos || eq == 0) {
-    throw DataSetError("\"" + text + "\" is not NAME=VALUE");
+    throw DataSetError(hart::Quoted(text) + " is not NAME=VALUE");
   }
   return {text.substr(0, eq), text.substr(eq + 1)};
 }
@@ -290,7 +276,7 @@ namespace {
 std::optional<Variant> Typed(Engine& engine, const std::string& name, const Json& value,
                              std::string* why) {
   if (!IsVariable(engine, name)) {
-    *why = "no variable of this device is named " + name;
+    *why = "no variable of this device is named " + hart::ShownName(name);
     return std::nullopt;
   }
   auto type = engine.DescribeVariableType(name)->typeInfo;
@@ -305,7 +291,7 @@ std::optional<Variant> Typed(Engine& engine, const std::string& name, const Json
 Variant ValueForVariable(Engine& engine, const std::string& name, const Json& value) {
   std::string why;
   auto v = Typed(engine, name, value, &why);
-  if (!v) throw DataSetError(name + ": " + why);
+  if (!v) throw DataSetError(hart::ShownName(name) + ": " + why);
   return *v;
 }
 
@@ -332,7 +318,7 @@ std::string DataSetText(Engine& engine) {
     Json j = ValueToJson(v);
     std::string why;
     if (!Typed(engine, name, j, &why)) {
-      throw DataSetError("cannot save " + name + ": it holds " + j.dump() +
+      throw DataSetError("cannot save " + name + ": it holds " + ShownJson(j) +
                          ", which its type does not allow (" + why + ")");
     }
     values[name] = std::move(j);
@@ -341,41 +327,29 @@ std::string DataSetText(Engine& engine) {
   return doc.dump(2) + "\n";
 }
 
-void LoadDataSet(Engine& engine, const std::string& path) {
-  const std::string text = ReadWholeFile(path);
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    const auto p = what.find("syntax error");
-    if (p != std::string::npos) what = what.substr(p);
-    throw DataSetError(Place(path, LineColumn(text, e.byte == 0 ? 0 : e.byte - 1)) +
-                       ": not valid JSON: " + what);
-  } catch (const Json::exception& e) {
-    // A number beyond what a double holds, and the parser's other refusals.
-    std::string what = e.what();
-    const auto p = what.find("] ");
-    if (p != std::string::npos) what = what.substr(p + 2);
-    throw DataSetError(path + ": not valid JSON: " + what);
-  }
+std::string LoadDataSet(Engine& engine, const std::string& path) {
+  std::string text = ReadWholeFile(path);
+  std::string why;
+  auto parsed = ParseLimitedJson(text, &why);
+  if (!parsed) throw DataSetError(path + ": " + why);
+  const nlohmann::json& doc = *parsed;
   const std::string foreign = ": not a hartdd data set";
   if (!doc.is_object()) throw DataSetError(path + foreign + " (the top level is not an object)");
   if (!doc.contains("format") || doc["format"] != kDataSetFormat) {
     throw DataSetError(path + foreign + " (\"format\" is " +
-                       (doc.contains("format") ? doc["format"].dump() : "missing") +
+                       (doc.contains("format") ? ShownJson(doc["format"]) : "missing") +
                        ", expected \"" + kDataSetFormat + "\")");
   }
   for (const auto& [key, value] : doc.items()) {
     if (key != "format" && key != "version" && key != "device" && key != "values") {
-      throw DataSetError(Place(path, key) + ": unknown member");
+      throw DataSetError(Place(path, hart::ShownName(key)) + ": unknown member");
     }
   }
   if (!doc.contains("version") || !doc["version"].is_number_integer()) {
     throw DataSetError(Place(path, "version") + ": missing or not a whole number");
   }
   if (doc["version"] != kDataSetVersion) {
-    throw DataSetError(Place(path, "version") + ": version " + doc["version"].dump() +
+    throw DataSetError(Place(path, "version") + ": version " + ShownJson(doc["version"]) +
                        " is not supported (this hartdd reads version " +
                        std::to_string(kDataSetVersion) + ")");
   }
@@ -383,7 +357,7 @@ void LoadDataSet(Engine& engine, const std::string& path) {
   if (!doc.contains("device") || !doc["device"].is_object()) {
     throw DataSetError(Place(path, "device") + ": missing or not an object");
   }
-  const Json& device = doc["device"];
+  const nlohmann::json& device = doc["device"];
   for (const auto& [key, want] :
        {std::pair<std::string, std::string>{"manufacturer", id.manufacturer},
         {"component", id.component}}) {
@@ -392,7 +366,7 @@ void LoadDataSet(Engine& engine, const std::string& path) {
     }
     if (device[key] != want) {
       throw DataSetError(Place(path, "device." + key) + ": the data set belongs to " +
-                         device[key].dump() + ", not to \"" + want + "\"");
+                         ShownJson(device[key]) + ", not to \"" + want + "\"");
     }
   }
   if (device.contains("device") && !device["device"].is_string()) {
@@ -400,8 +374,7 @@ void LoadDataSet(Engine& engine, const std::string& path) {
   }
   std::optional<TransmitterIdentity> transmitter;
   if (device.contains("transmitter")) {
-    std::string why;
-    transmitter = IdentityFromJson(device["transmitter"], &why);
+    transmitter = IdentityFromJson(Json(device["transmitter"]), &why);
     if (!transmitter) throw DataSetError(Place(path, "device.transmitter") + ": " + why);
   }
   if (!doc.contains("values") || !doc["values"].is_object()) {
@@ -409,9 +382,9 @@ void LoadDataSet(Engine& engine, const std::string& path) {
   }
   std::map<std::string, Variant> loaded;
   for (const auto& [name, value] : doc["values"].items()) {
-    std::string why;
-    auto v = Typed(engine, name, value, &why);
-    if (!v) throw DataSetError(Place(path, "values." + name) + ": " + why);
+    why.clear();
+    auto v = Typed(engine, name, Json(value), &why);
+    if (!v) throw DataSetError(Place(path, "values." + hart::ShownName(name)) + ": " + why);
     loaded[name] = std::move(*v);
   }
   for (const auto& [name, value] : std::map<std::string, Variant>(engine.Values())) {
@@ -419,6 +392,7 @@ void LoadDataSet(Engine& engine, const std::string& path) {
   }
   for (auto& [name, value] : loaded) engine.SetValue(name, value);
   engine.SetTransmitter(transmitter);
+  return text;
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& content) {
@@ -429,6 +403,13 @@ void WriteFileAtomically(const std::string& path, const std::string& content) {
 void SaveDataSet(Engine& engine, const std::string& path) {
   const std::string text = DataSetText(engine);
   WriteFileAtomically(path, text);
+}
+
+bool SaveDataSet(Engine& engine, const std::string& path, const std::string& loaded) {
+  const std::string text = DataSetText(engine);
+  if (text == loaded) return false;
+  WriteFileAtomically(path, text);
+  return true;
 }
 
 // ---------------------------------------------------------------- changes

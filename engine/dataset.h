@@ -74,12 +74,18 @@ bool IsVariable(const Engine& engine, const std::string& name);
 std::string DataSetText(Engine& engine);
 
 // Reads a data set into the engine: every value it holds replaces the engine's values. The
-// file is checked whole first; on any error the engine's values are left as they were.
-void LoadDataSet(Engine& engine, const std::string& path);
+// file is checked whole first; on any error the engine's values are left as they were. Only a
+// regular file of at most 16 MiB nested at most kMaxJsonDepth levels is read. Returns the
+// text read.
+std::string LoadDataSet(Engine& engine, const std::string& path);
 
 // Writes the engine's values to `path` atomically: a temporary file in the same folder,
-// flushed to disk and renamed over the old one. On failure the old file is untouched.
+// flushed to disk and renamed over the old one (the file a symbolic link leads to, its
+// permissions kept; a read-only file is refused). On failure the old file is untouched.
 void SaveDataSet(Engine& engine, const std::string& path);
+// The same, only when the text differs from `loaded` (what LoadDataSet returned): a command
+// that changed nothing leaves the file untouched. True when the file was written.
+bool SaveDataSet(Engine& engine, const std::string& path, const std::string& loaded);
 
 // The atomic write used for data sets, for other files of the same kind.
 void WriteFileAtomically(const std::string& path, const std::string& content);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/texts.h"
+#include "hart/quoted.h"
 #include "hart/wire.h"
 
 namespace engine {
@@ -65,7 +66,8 @@ std::string PackedAsciiText(const std::string& name, const std::string& text) {
 
 Variant CheckEdit(Engine& engine, const std::string& name, const Json& value) {
   if (!IsVariable(engine, name)) {
-    throw EditRejected(name + ": no variable of this device is named " + name);
+    throw EditRejected(hart::ShownName(name) + ": no variable of this device is named " +
+                       hart::ShownName(name));
   }
   const auto d = engine.DescribeVariable(name);
   const std::string who = Called(name, *d);

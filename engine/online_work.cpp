@@ -5,13 +5,25 @@
 
 namespace engine {
 
+namespace {
+
+// The engine's values made `values` again: names it did not hold are cleared.
+void RestoreValues(Engine& e, const std::map<std::string, Variant>& values) {
+  for (const auto& [name, value] : std::map<std::string, Variant>(e.Values())) {
+    if (!values.count(name)) e.ClearValue(name);
+  }
+  for (const auto& [name, value] : values) e.SetValue(name, value);
+}
+
+}  // namespace
+
 EditOutcome Transfer::Edit(const std::string& name, const nlohmann::ordered_json& value,
                            std::string* error) {
   auto& e = impl_->engine;
   impl_->Plan();
   const std::map<std::string, Variant> before = e.Values();
   EditOutcome out;
-  {
+  try {
     Temporarily online(e, kOnlineMode, Int(1));
     const Variant checked = CheckEdit(e, name, value);
     auto carrier = impl_->writers.find(name);
@@ -40,6 +52,11 @@ EditOutcome Transfer::Edit(const std::string& name, const nlohmann::ordered_json
     impl_->watch->error.clear();
     impl_->ReadBack(reread);
     if (error) *error = impl_->watch->error;
+  } catch (const EditRejected&) {
+    // What the refusing answer brought (its response code, the device status) is not kept: a
+    // refused edit leaves the values as they were.
+    RestoreValues(e, before);
+    throw;
   }
   out.changed = Changes(e, before, e.Values());
   return out;

@@ -1,9 +1,5 @@
 #include "web/api.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -11,9 +7,12 @@
 #include "cli/device_address.h"
 #include "engine/dataset.h"
 #include "engine/edit_check.h"
+#include "engine/file_lock.h"
+#include "engine/json_limits.h"
 #include "engine/texts.h"
 #include "engine/transfer.h"
 #include "engine/tree.h"
+#include "hart/quoted.h"
 
 namespace web {
 
@@ -23,33 +22,23 @@ namespace fs = std::filesystem;
 
 constexpr const char* kWriteProtect = "__QZVsingleStorage_write_protect_offline";
 
-// The lock a data set is read and written under, so that the page and the command line never
-// lose each other's edits: an advisory lock on ".NAME.lock" beside the file, waited for a
-// bounded time.
+// The lock a data set is read and written under, shared with the command line, so that the
+// page and hartdd never lose each other's edits; a request waits for it at most 10 s.
 class DataSetLock {
  public:
-  explicit DataSetLock(const std::string& path) {
-    const fs::path p(path);
-    lockPath_ = (p.parent_path() / ("." + p.filename().string() + ".lock")).string();
-    fd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd_ < 0) throw Refusal(409, "cannot lock " + p.filename().string());
-    for (int i = 0; i < 500; ++i) {
-      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-      ::usleep(20000);
-    }
-    ::close(fd_);
-    throw Refusal(409, p.filename().string() + " is in use by another hartdd (waited 10 s)");
-  }
-  ~DataSetLock() {
-    ::unlink(lockPath_.c_str());
-    ::close(fd_);
-  }
-  DataSetLock(const DataSetLock&) = delete;
-  DataSetLock& operator=(const DataSetLock&) = delete;
+  explicit DataSetLock(const std::string& path) : lock_(Take(path)) {}
 
  private:
-  std::string lockPath_;
-  int fd_ = -1;
+  static engine::FileLock Take(const std::string& path) {
+    try {
+      return engine::FileLock(path, std::chrono::seconds(10));
+    } catch (const engine::FileLockError& e) {
+      const std::string name = fs::path(path).filename().string();
+      throw Refusal(409, e.inUse ? name + " is in use by another hartdd (waited 10 s)"
+                                 : "cannot lock " + name);
+    }
+  }
+  engine::FileLock lock_;
 };
 
 std::vector<std::string> Split(const std::string& path) {
@@ -102,7 +91,7 @@ engine::EditOutcome ApplyEdit(engine::Engine& e, const std::string& name, const 
 std::string Language(const std::multimap<std::string, std::string>& query) {
   const std::string language = Query(query, "lang", "en");
   if (language != "en" && language != "de" && language != "fr" && language != "kt") {
-    throw Refusal(400, "lang: " + language + " is not one of en, de, fr, kt");
+    throw Refusal(400, "lang: " + hart::Quoted(language) + " is not one of en, de, fr, kt");
   }
   return language;
 }
@@ -152,7 +141,7 @@ Json Api::Items(const std::string& kind) {
   std::optional<std::int32_t> want;
   if (!kind.empty()) {
     want = hartdd::KindCode(kind);
-    if (!want) throw Refusal(400, "kind: " + kind + " is not a kind of item");
+    if (!want) throw Refusal(400, "kind: " + hart::Quoted(kind) + " is not a kind of item");
   }
   auto e = NewEngine();
   Json list = Json::array();
@@ -187,7 +176,7 @@ Json Api::DataSets() {
 Json Api::Tree(const std::string& name, const std::string& menu, const std::string& language) {
   auto e = Load(DataSetPath(name));
   const std::string start = menu.empty() ? "root_menu_OFFLINE" : menu;
-  if (!IsMenu(*e, start)) throw Refusal(404, "no menu is named " + start);
+  if (!IsMenu(*e, start)) throw Refusal(404, "no menu is named " + hart::ShownName(start));
   return hartdd::TreeJson(engine::MenuTree(*e, start, language));
 }
 
@@ -231,7 +220,7 @@ Json Api::Describe(const std::string& name, const std::string& item) {
   for (const auto& i : e->Items()) {
     if (i.name == item) kinds.push_back(i.kind);
   }
-  if (kinds.empty()) throw Refusal(404, "no item is named " + item);
+  if (kinds.empty()) throw Refusal(404, "no item is named " + hart::ShownName(item));
   Json out = Json::array();
   for (auto kind : kinds) out.push_back(hartdd::DescribeItem(*e, item, kind));
   return out;
@@ -241,6 +230,7 @@ Json Api::Set(const std::string& name, const std::string& body) {
   const std::string path = DataSetPath(name);
   Json request;
   try {
+    if (engine::NestedBeyond(body)) throw std::invalid_argument("nested too deep");
     request = Json::parse(body);
   } catch (const std::exception&) {
     throw Refusal(400, "the body is not JSON: {\"values\": {NAME: VALUE, ...}}");
@@ -251,12 +241,13 @@ Json Api::Set(const std::string& name, const std::string& body) {
   }
   auto e = NewEngine();
   DataSetLock lock(path);
-  engine::LoadDataSet(*e, path);
+  const std::string loaded = engine::LoadDataSet(*e, path);
   const auto before = e->Values();
   std::vector<std::string> messages;
   for (const auto& [variable, value] : request["values"].items()) {
     if (!engine::IsVariable(*e, variable)) {
-      throw Refusal(422, variable + ": no variable of this device is named " + variable);
+      throw Refusal(422, hart::ShownName(variable) + ": no variable of this device is named " +
+                             hart::ShownName(variable));
     }
     try {
       const auto outcome = ApplyEdit(*e, variable, value);
@@ -267,7 +258,7 @@ Json Api::Set(const std::string& name, const std::string& body) {
       throw Refusal(422, x.what());
     }
   }
-  engine::SaveDataSet(*e, path);
+  engine::SaveDataSet(*e, path, loaded);
   return hartdd::ChangesJson(engine::Changes(*e, before, e->Values()), messages);
 }
 
@@ -292,6 +283,7 @@ Api::TransferRequest Api::CheckTransfer(const std::string& name, const std::stri
   }
   Json request;
   try {
+    if (engine::NestedBeyond(body)) throw std::invalid_argument("nested too deep");
     request = Json::parse(body);
   } catch (const std::exception&) {
     throw Refusal(400, "the body is not JSON: {\"device\": ADDR}");
@@ -301,8 +293,8 @@ Api::TransferRequest Api::CheckTransfer(const std::string& name, const std::stri
   }
   r.device = request["device"].get<std::string>();
   if (std::find(devices_.begin(), devices_.end(), r.device) == devices_.end()) {
-    throw Refusal(400,
-                  r.device + " is not a transmitter this server offers (hartdd serve --device)");
+    throw Refusal(400, hart::Quoted(r.device) +
+                           " is not a transmitter this server offers (hartdd serve --device)");
   }
   return r;
 }
@@ -311,8 +303,9 @@ Json Api::RunTransfer(const TransferRequest& r, const std::function<void(const J
   std::lock_guard<std::mutex> guard(mutex_);
   auto e = NewEngine();
   DataSetLock lock(r.path);
+  std::string loaded;
   if (!r.upload || fs::exists(r.path)) {
-    engine::LoadDataSet(*e, r.path);
+    loaded = engine::LoadDataSet(*e, r.path);
   } else {
     engine::ApplyDefaults(*e);
     e->SetValue("__QZV__OnlineMode", host::Variant(std::int32_t{0}));
@@ -336,7 +329,7 @@ Json Api::RunTransfer(const TransferRequest& r, const std::function<void(const J
     s = r.upload ? transfer.Upload(report) : transfer.Download(report);
   }
   connection->Keep();
-  if (s.ok) engine::SaveDataSet(*e, r.path);
+  if (s.ok) engine::SaveDataSet(*e, r.path, loaded);
   return hartdd::TransferSummaryJson(s);
 }
 

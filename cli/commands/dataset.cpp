@@ -5,6 +5,7 @@
 #include "cli/common.h"
 #include "cli/device_address.h"
 #include "cli/labels.h"
+#include "engine/file_lock.h"
 #include "engine/transfer.h"
 #include "engine/values.h"
 
@@ -13,6 +14,7 @@ namespace hartdd {
 namespace {
 
 int NewCommand(const std::string& library, const std::string& file, bool force) {
+  engine::FileLock lock(file);
   if (!force && std::filesystem::exists(file)) {
     throw engine::DataSetError(file + ": exists already (give --force to replace it)");
   }
@@ -34,13 +36,14 @@ int PutCommand(const std::string& library, const std::string& file,
                const std::vector<std::string>& assignments, bool json) {
   Host h = Open(library);
   auto& e = *h.engine;
-  engine::LoadDataSet(e, file);
+  engine::FileLock lock(file);
+  const std::string loaded = engine::LoadDataSet(e, file);
   const auto before = e.Values();
   for (const auto& text : assignments) {
     auto [name, value] = engine::SplitAssignment(text);
     e.SetValue(name, engine::ValueForVariable(e, name, engine::ValueFromText(e, name, value)));
   }
-  engine::SaveDataSet(e, file);
+  engine::SaveDataSet(e, file, loaded);
   PrintChanges(e, engine::Changes(e, before, e.Values()), json, {});
   return 0;
 }

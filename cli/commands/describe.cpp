@@ -3,6 +3,7 @@
 
 #include "cli/common.h"
 #include "cli/labels.h"
+#include "hart/quoted.h"
 
 namespace hartdd {
 
@@ -37,7 +38,7 @@ int DescribeCommand(const std::string& library, const DescribeOptions& o) {
       }
       if (kinds.empty()) {
         throw UsageError("describe: no " + (want ? KindName(*want) + " " : "item ") + "is named " +
-                         name);
+                         hart::ShownName(name));
       }
       if (kinds.size() > 1) {
         std::string list;

@@ -5,6 +5,7 @@
 #include "cli/labels.h"
 #include "engine/texts.h"
 #include "engine/values.h"
+#include "hart/quoted.h"
 
 namespace hartdd {
 
@@ -22,7 +23,8 @@ int GetCommand(const std::string& library, const GetOptions& o) {
   engine::LoadDataSet(e, o.file);
   for (const auto& name : o.names) {
     if (!engine::IsVariable(e, name)) {
-      throw engine::DataSetError(name + ": no variable of this device is named " + name);
+      throw engine::DataSetError(hart::ShownName(name) + ": no variable of this device is named " +
+                                 hart::ShownName(name));
     }
   }
   Json out = Json::object();

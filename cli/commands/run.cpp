@@ -8,8 +8,10 @@
 #include "cli/interrupt.h"
 #include "cli/labels.h"
 #include "engine/method_needs.h"
+#include "engine/file_lock.h"
 #include "engine/texts.h"
 #include "engine/transfer.h"
+#include "hart/quoted.h"
 
 namespace hartdd {
 
@@ -53,8 +55,9 @@ int RunCommand(const std::string& library, const RunOptions& o,
   for (const auto& item : e.Items()) {
     isMethod = isMethod || (item.name == method && item.kind == host::kMethodKind);
   }
-  if (!isMethod) throw UsageError("run: no method is named " + method);
-  engine::LoadDataSet(e, o.file);
+  if (!isMethod) throw UsageError("run: no method is named " + hart::ShownName(method));
+  engine::FileLock lock(o.file);
+  const std::string loaded = engine::LoadDataSet(e, o.file);
   if (address.empty() && engine::NeedsDevice(e, method)) {
     throw std::runtime_error("run: " + method + " needs a transmitter (--device); " + o.file +
                              " is unchanged");
@@ -80,7 +83,7 @@ int RunCommand(const std::string& library, const RunOptions& o,
       online.error = "stopped by " + StopOnSignals::SignalName();
     }
   }
-  engine::SaveDataSet(e, o.file);
+  engine::SaveDataSet(e, o.file, loaded);
   const auto changes = engine::Changes(e, before, e.Values());
   const std::string& error = online.error;
   if (o.json) {

@@ -6,6 +6,7 @@
 #include "cli/interrupt.h"
 #include "cli/labels.h"
 #include "engine/edit_check.h"
+#include "engine/file_lock.h"
 #include "engine/transfer.h"
 #include "engine/values.h"
 
@@ -36,7 +37,8 @@ int SetCommand(const std::string& library, const std::string& file,
                const engine::HartLinkOptions& link, bool json) {
   Host h = Open(library);
   auto& e = *h.engine;
-  engine::LoadDataSet(e, file);
+  engine::FileLock lock(file);
+  const std::string loaded = engine::LoadDataSet(e, file);
   const auto before = e.Values();
   std::vector<std::string> messages;
   std::string error;
@@ -86,13 +88,13 @@ int SetCommand(const std::string& library, const std::string& file,
     }
     if (!refused.empty()) {
       if (!SameValues(before, e.Values())) {
-        engine::SaveDataSet(e, file);
+        engine::SaveDataSet(e, file, loaded);
         PrintChanges(e, engine::Changes(e, before, e.Values()), json, messages);
       }
       throw std::runtime_error(refused);
     }
   }
-  engine::SaveDataSet(e, file);
+  engine::SaveDataSet(e, file, loaded);
   PrintChanges(e, engine::Changes(e, before, e.Values()), json, messages);
   if (!error.empty()) {
     std::cerr << "hartdd: reading back: " << error << "\n";

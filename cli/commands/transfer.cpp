@@ -10,6 +10,7 @@
 #include "cli/common.h"
 #include "cli/device_address.h"
 #include "cli/interrupt.h"
+#include "engine/file_lock.h"
 #include "engine/identity.h"
 #include "engine/texts.h"
 
@@ -174,8 +175,10 @@ int TransferCommand(const std::string& library, const TransferOptions& o,
   const bool json = o.json;
   Host h = Open(library);
   auto& e = *h.engine;
+  engine::FileLock lock(file);
+  std::string loaded;
   if (!upload || std::filesystem::exists(file)) {
-    engine::LoadDataSet(e, file);
+    loaded = engine::LoadDataSet(e, file);
   } else {
     engine::ApplyDefaults(e);
     e.SetValue(kOnlineMode, host::Variant(std::int32_t{0}));
@@ -204,7 +207,7 @@ int TransferCommand(const std::string& library, const TransferOptions& o,
       identity->tag = engine::IdentityInValues(e).tag;
       e.SetTransmitter(identity);
     }
-    engine::SaveDataSet(e, file);
+    engine::SaveDataSet(e, file, loaded);
   }
   const std::string what = upload ? "upload" : "download";
   if (json) {

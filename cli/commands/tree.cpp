@@ -5,6 +5,7 @@
 
 #include "cli/common.h"
 #include "cli/labels.h"
+#include "hart/quoted.h"
 
 namespace hartdd {
 
@@ -53,7 +54,7 @@ int TreeCommand(const std::string& library, const TreeOptions& o) {
   for (const auto& item : e.Items()) {
     isMenu = isMenu || (item.name == menu && item.kind == host::kMenuKind);
   }
-  if (!isMenu) throw UsageError("tree: no menu is named " + menu);
+  if (!isMenu) throw UsageError("tree: no menu is named " + hart::ShownName(menu));
   const engine::TreeNode tree = engine::MenuTree(e, menu, o.language);
   if (o.json) {
     PrintJson(TreeJson(tree));

@@ -12,13 +12,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/atomic_file.h"
+#include "host/file_read.h"
 
 namespace host::registry {
 
@@ -81,20 +80,17 @@ inline std::string Format(const std::vector<Entry>& entries) {
 
 // Reads the file; a missing file is an empty registry. nullopt and a message on failure.
 inline std::optional<std::vector<Entry>> Load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return std::vector<Entry>{};
-    if (error) *error = path + ": " + std::strerror(errno);
-    return std::nullopt;
+  std::string text, why;
+  switch (ReadRegularFile(path, &text, &why)) {
+    case ReadStatus::kMissing:
+      return std::vector<Entry>{};
+    case ReadStatus::kRefused:
+      if (error) *error = path + ": " + why;
+      return std::nullopt;
+    case ReadStatus::kRead:
+      break;
   }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (error) *error = path + ": not a regular file";
-    return std::nullopt;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  ParseResult r = Parse(ss.str());
+  ParseResult r = Parse(text);
   if (!r.error.empty()) {
     if (error) *error = path + ": " + r.error;
     return std::nullopt;

@@ -38,26 +38,49 @@ inline pid_t SpawnHartdd(const std::vector<std::string>& args,
   return posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), environ) == 0 ? pid : 0;
 }
 
-// Runs hartdd with `args`, its outputs captured through files in `dir`.
-inline Result Hartdd(const std::vector<std::string>& args, const std::string& dir) {
-  const std::string outPath = dir + "/.stdout";
-  const std::string errPath = dir + "/.stderr";
+// Starts hartdd with `args`, its outputs going to the files named; its process id, 0 when it
+// could not be started.
+inline pid_t StartHartdd(const std::vector<std::string>& args, const std::string& outPath,
+                         const std::string& errPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
+  const pid_t pid = SpawnHartdd(args, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// How long a run may take before it counts as hung and is killed (exit 128 + 9).
+inline constexpr int kHungSeconds = 120;
+
+// Runs hartdd with `args`, its outputs captured through files in `dir` (the standard output
+// goes to `stdoutTo` instead when given).
+inline Result Hartdd(const std::vector<std::string>& args, const std::string& dir,
+                     const std::string& stdoutTo = {}) {
+  const std::string outPath = stdoutTo.empty() ? dir + "/.stdout" : stdoutTo;
+  const std::string errPath = dir + "/.stderr";
   Result r;
-  if (const pid_t pid = SpawnHartdd(args, &actions)) {
+  if (const pid_t pid = StartHartdd(args, outPath, errPath)) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    // A run that hangs is killed after a generous time, so the test fails instead of hanging.
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 20) {
+      if (waited >= kHungSeconds * 1000) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      ::poll(nullptr, 0, 20);
+    }
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = testsupport::ReadFile(outPath);
+  if (stdoutTo.empty()) {
+    r.out = testsupport::ReadFile(outPath);
+    std::filesystem::remove(outPath);
+  }
   r.err = testsupport::ReadFile(errPath);
-  std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
   return r;
 }

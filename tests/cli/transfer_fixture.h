@@ -18,7 +18,7 @@ class Transfer : public CliTest {
     device::Ktr520 transmitter;
     prepare(transmitter);
     const std::string path = Path("state.json");
-    transmitter.Save(path);
+    testsupport::WriteFile(path, transmitter.StateText());
     return path;
   }
   std::string State() {
@@ -27,7 +27,7 @@ class Transfer : public CliTest {
   // The transmitter as the server left it.
   std::unique_ptr<device::Ktr520> Load(const std::string& state) {
     auto t = std::make_unique<device::Ktr520>();
-    t->Load(state);
+    t->LoadState(testsupport::ReadFile(state));
     return t;
   }
   // A factory data set released for offline edits with the key code 738.

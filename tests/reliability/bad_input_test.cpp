@@ -90,7 +90,7 @@ class BadInput : public clitest::CliTest {
     return Path(name);
   }
 
-  void Expect(const Case& c) {
+  clitest::Result Expect(const Case& c) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> args;
     for (std::string a : c.args) {
@@ -125,6 +125,7 @@ class BadInput : public clitest::CliTest {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_TRUE(before == after) << "the files on disk changed";
+    return r;
   }
 
   std::string registry_, set_, good_, port_;
@@ -217,6 +218,93 @@ TEST_F(BadInput, DataSetFiles) {
   ::chmod(locked.c_str(), 0644);
 }
 
+// Files that are no data set at all, or one built to crash or starve the reader: each is
+// refused at once with one line naming the file, for every path a user gives hartdd.
+TEST_F(BadInput, HostileFiles) {
+  // The good data set with `member` of `object` holding an array nested `depth` deep.
+  auto deep = [&](const std::string& object, const std::string& member, int depth) {
+    auto doc = nlohmann::ordered_json::parse(good_);
+    doc[object][member] = "@@";
+    return Replace(doc.dump(), "\"@@\"", std::string(depth, '[') + std::string(depth, ']'));
+  };
+  const std::string deepValues = File("deep-values.json", deep("values", "tag", 200000));
+  const std::string deepDevice = File("deep-device.json", deep("device", "device", 200000));
+  // FIFOs, devices and the huge file outside the test's folder, whose files are all read to
+  // compare them before and after.
+  const std::string other = testsupport::MakeTempDir("hartdd-hostile");
+  const std::string fifo = other + "/fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string zeroLink = other + "/zero.json";
+  fs::create_symlink("/dev/zero", zeroLink);
+  // 17 MiB of valid JSON: the good data set padded with blanks.
+  const std::string huge = other + "/huge.json";
+  testsupport::WriteFile(huge, good_ + std::string(17u << 20, ' '));
+
+  struct FileCase {
+    std::string what, path, says;
+    bool registry;  // also tried as the registry file
+  };
+  const std::vector<FileCase> files = {
+      {"array 200000 deep in values", deepValues, "nested deeper than 32 levels", false},
+      {"array 200000 deep in device", deepDevice, "nested deeper than 32 levels", false},
+      {"larger than 16 MiB", huge, "larger than 16 MiB (17", true},
+      {"a FIFO", fifo, "a FIFO, not a file", true},
+      {"a character device", "/dev/zero", "a character device, not a file", true},
+      {"a link to a character device", zeroLink, "a character device, not a file", true},
+  };
+  for (const auto& f : files) {
+    const auto r = Expect({f.what + " (get)", {"get", f.path, "tag"}, {}, f.says});
+    EXPECT_EQ(r.err.rfind("hartdd: " + f.path + ": ", 0), 0u) << r.err;
+    Expect({f.what + " (set)", {"set", f.path, "tag=\"X\""}, {}, f.says});
+    Expect({f.what + " (describe)", {"describe", "--dataset", f.path, "tag"}, {}, f.says});
+    Expect({f.what + " (download)", {"download", f.path, "--device", "sim"}, {}, f.says});
+    Expect({f.what + " (upload)", {"upload", f.path, "--device", "sim"}, {}, f.says});
+    Expect(
+        {f.what + " (state file)", {"download", "{set}", "--device", "sim:" + f.path}, {}, f.says});
+    if (f.registry) {
+      Expect({f.what + " (registry)", {"register"}, {{"HARTDD_REGISTRY", f.path}}, f.says});
+    }
+  }
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    Expect({"library " + path, {"info", "--library", path}, {}, "not a file"});
+  }
+  testsupport::RemoveTree(other);
+}
+
+// A huge or strange value or name in a message is quoted short and escaped, with its length.
+TEST_F(BadInput, MessagesQuoteOffendingValuesShort) {
+  const std::string big(100000, 'A');
+  auto with = [&](const std::string& name, const std::string& from, const std::string& to) {
+    return File(name, Replace(good_, from, to));
+  };
+  const std::string nulName =
+      with("nul.json", "\"values\": {", "\"values\": {\"tag\\u0000x\": 1, ");
+  const std::string bigFormat = with("format.json", "\"hartdd-dataset\"", "\"" + big + "\"");
+  const std::string unterminated = File("cut.json", "{\"format\": \"" + big);
+  const std::string state = File(
+      "state.json", R"({"format": "KTR520 simulated transmitter", "version": 1, "parameters": {")" +
+                        big + R"(": 1}})");
+  const std::vector<Case> cases = {
+      {"long text value", {"set", "{set}", "tag=\"" + big + "\""}, {}, "(100000 bytes)"},
+      {"long value that is no value", {"set", "{set}", "tag=" + big}, {}, "(100000 bytes)"},
+      {"long assignment without =", {"set", "{set}", big}, {}, "(100000 bytes)"},
+      {"long variable name", {"get", "{set}", big}, {}, "(100000 bytes)"},
+      {"long method name", {"run", big, "{set}"}, {}, "(100000 bytes)"},
+      {"long device address", {"download", "{set}", "--device", big}, {}, "(100000 bytes)"},
+      {"name holding a NUL", {"get", nulName, "tag"}, {}, "values.\"tag\\0x\": no variable"},
+      {"long format", {"get", bigFormat, "tag"}, {}, "(100000 bytes)"},
+      {"long text cut off", {"get", unterminated, "tag"}, {}, "bytes)"},
+      {"long parameter in a state file",
+       {"download", "{set}", "--device", "sim:" + state},
+       {},
+       "(100000 bytes)"},
+  };
+  for (const auto& c : cases) {
+    const auto r = Expect(c);
+    EXPECT_LT(r.err.size(), 400u) << c.what << ": " << r.err.substr(0, 400);
+  }
+}
+
 TEST_F(BadInput, RegistryFile) {
   const std::string malformed = File("malformed-registry", "key without tabs\n");
   Expect({"malformed registry (register)",
@@ -228,7 +316,7 @@ TEST_F(BadInput, RegistryFile) {
   Expect({"registry is a folder",
           {"register"},
           {{"HARTDD_REGISTRY", Path("folder")}},
-          "not a regular file"});
+          "a folder, not a file"});
   Expect({"registry below a file", {"register"}, {{"HARTDD_REGISTRY", set_ + "/registry"}}});
 }
 

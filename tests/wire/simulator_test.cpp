@@ -9,6 +9,8 @@
 
 #include "device/ktr520.h"
 #include "device/parameters.h"
+#include "engine/dataset.h"
+#include "support/fixture.h"
 #include "wire_helpers.h"
 
 namespace {
@@ -333,10 +335,10 @@ TEST_F(SimulatorStateFile, SavedStateLoadsBackBitForBit) {
   d.SetDate(24, 12, 2031);
   d.SetNumber("device_id", 0x123456);
   const std::string path = Path("state.json");
-  d.Save(path);
+  engine::WriteFileAtomically(path, d.StateText());
 
   Ktr520 other;
-  other.Load(path);
+  other.LoadState(testsupport::ReadFile(path));
   for (const auto& p : device::Parameters()) {
     EXPECT_EQ(other.Raw(p.name), d.Raw(p.name)) << p.name;
   }
@@ -370,25 +372,24 @@ TEST_F(SimulatorStateFile, BadFilesAreRejectedAndChangeNothing) {
   for (const auto& c : cases) {
     Ktr520 d;
     d.SetNumber("Out_Damping", 7);
-    const std::string path = Path("bad.json");
-    Write(path, c.text);
-    EXPECT_THROW(d.Load(path), device::DeviceError) << c.what;
+    EXPECT_THROW(d.LoadState(c.text), device::DeviceError) << c.what;
     EXPECT_EQ(d.Number("Out_Damping"), 7) << c.what;
     EXPECT_EQ(d.Number("PV_Mode"), 64) << c.what;
   }
   Ktr520 d;
-  EXPECT_THROW(d.Load(Path("missing.json")), device::DeviceError);
+  EXPECT_THROW(d.LoadState(""), device::DeviceError);
 }
 
 TEST_F(SimulatorStateFile, SaveReplacesTheOldFileWhole) {
   const std::string path = Path("state.json");
   Write(path, std::string(100000, 'x'));
   Ktr520 d;
-  d.Save(path);
+  engine::WriteFileAtomically(path, d.StateText());
   Ktr520 back;
-  back.Load(path);
+  back.LoadState(testsupport::ReadFile(path));
   EXPECT_EQ(back.Number("PV_Mode"), 64);
-  EXPECT_THROW(d.Save(Path("no-such-folder/state.json")), device::DeviceError);
+  EXPECT_THROW(engine::WriteFileAtomically(Path("no-such-folder/state.json"), d.StateText()),
+               engine::DataSetError);
 }
 
 }  // namespace
