@@ -6,20 +6,25 @@
 //   ReplayLoop/all   the replay loop with every call doing nothing (part of b)
 //   Startup          load the library, create the engine, register all items
 //   Register         create the engine and register all items (library already loaded)
+//   LoadDataSet/<n>  load a data set whose device member holds n members more (a file built
+//                    to be slow to read): the time per member stays flat when loading is linear
 //
 // Each timed iteration covers at least ~600 descriptions; the objects the engine hands to
 // the descriptions are made before the clock starts and dropped after it stops, alike on both
 // sides. Timings on a shared machine are noisy: the summary uses the fastest of the
 // repetitions; instruction counts (scripts/bench-callgrind.sh) are the stable figures.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bench/world.h"
+#include "engine/dataset.h"
 
 namespace ktrbench {
 namespace {
@@ -107,6 +112,35 @@ void RegisterOnly(benchmark::State& state) {
   }
 }
 
+// A data set of the factory configuration whose device member holds `extra` members more.
+void LoadDataSet(benchmark::State& state) {
+  auto component = engine::Component::LoadFile(engine::Component::DefaultPath());
+  engine::Engine e(component);
+  e.Register();
+  std::string text = engine::DataSetText(e);
+  std::string members;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    members += "\"m" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+  }
+  text.insert(text.find("\"device\": {") + 11, members);
+  char path[] = "/tmp/hartdd-bench-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  ::close(fd);
+  std::ofstream(path) << text;
+  for (auto _ : state) {
+    const auto t0 = NowNs();
+    engine::LoadDataSet(e, path);
+    const auto t1 = NowNs();
+    state.SetIterationTime(static_cast<double>(t1 - t0) * 1e-9);
+  }
+  ::unlink(path);
+  state.counters["descriptions"] = static_cast<double>(state.range(0));
+}
+
 void KindArgs(benchmark::internal::Benchmark* b) {
   b->Arg(-1);
   for (const auto& k : kKinds) b->Arg(k.kind);
@@ -122,6 +156,7 @@ BENCHMARK(NullBench)->Name("Null/all")->UseManualTime()->Unit(benchmark::kMicros
 BENCHMARK(ReplayLoop)->Name("ReplayLoop/all")->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Startup)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RegisterOnly)->Name("Register")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoadDataSet)->Arg(5000)->Arg(80000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Keeps the fastest time per description (or per run) of each benchmark across repetitions.
 // On the console only the medians; with --benchmark_repetitions=1, every run.
@@ -203,6 +238,13 @@ void Summary(const Collector& c) {
   const double reg = get("Register");
   std::printf("   load + register: %.1f us  %s\n   register alone:  %.1f us\n", start / 1e3,
               start < 0 ? "not run" : Verdict(start < 1e6), reg / 1e3);
+
+  std::printf(
+      "\n== 6. A data set with many members loads in linear time (goal: the time per member at "
+      "80,000 within 3x of that at 5,000)\n");
+  const double few = get("LoadDataSet/5000"), many = get("LoadDataSet/80000");
+  std::printf("   per member: %.0f ns at 5,000, %.0f ns at 80,000 (%.1f ms in all)  %s\n", few,
+              many, many * 80000 / 1e6, few < 0 || many < 0 ? "not run" : Verdict(many <= 3 * few));
 }
 
 }  // namespace
