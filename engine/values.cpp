@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <map>
 
+#include "engine/json_limits.h"
 #include "engine/texts.h"
+#include "hart/quoted.h"
 
 namespace engine {
 
@@ -82,20 +84,22 @@ std::int64_t Match(const std::string& who, const std::string& typed,
   const auto& found = !exact.empty() ? exact : prefix;
   if (found.size() == 1) return found.front()->value;
   if (found.size() > 1) {
-    throw DataSetError(who + ": \"" + typed + "\" fits several values: " + Listed(found) +
+    throw DataSetError(who + ": " + hart::Quoted(typed) + " fits several values: " + Listed(found) +
                        "; give more of the text, or the code");
   }
   std::vector<const Choice*> all;
   for (const Choice& c : choices) all.push_back(&c);
   if (all.empty()) throw DataSetError(who + " offers no value in this configuration");
-  throw DataSetError(who + ": \"" + typed + "\" is not one of its values (" + Listed(all) + ")");
+  throw DataSetError(who + ": " + hart::Quoted(typed) + " is not one of its values (" +
+                     Listed(all) + ")");
 }
 
 // A JSON number or text as typed, if the whole text is one.
 std::optional<Json> AsJson(const std::string& text) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !(j.is_number() || j.is_string())) return std::nullopt;
-  return j;
+  std::string why;
+  const auto j = ParseLimitedJson(text, &why);
+  if (!j || !(j->is_number() || j->is_string())) return std::nullopt;
+  return Json(*j);
 }
 
 std::string Trimmed(const std::string& s) {
@@ -167,7 +171,7 @@ Json ValueFromText(Engine& engine, const std::string& name, const std::string& t
     case kFloat:
     case kSigned:
     case kUnsigned:
-      if (!plain) throw DataSetError(who + ": \"" + text + "\" is not a number");
+      if (!plain) throw DataSetError(who + ": " + hart::Quoted(text) + " is not a number");
       return *plain;
     default:
       return plain ? *plain : Json(text);

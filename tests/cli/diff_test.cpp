@@ -88,7 +88,7 @@ TEST_F(Diff, UsageErrorsExitTwoAndFailuresOne) {
 // compared with it.
 TEST_F(Diff, DataSetAgainstTheTransmitterAfterAnOnlineChange) {
   const std::string state = Path("state.json");
-  device::Ktr520().Save(state);
+  testsupport::WriteFile(state, device::Ktr520().StateText());
   DeviceServer server(state);
   ASSERT_NE(server.port(), 0);
   const std::string plant = Path("plant.json");
