@@ -75,7 +75,7 @@ int SetCommand(const std::string& library, const std::string& file,
     connection.Keep();
     if (StopOnSignals::Requested()) {
       // What the transmitter took is kept; the rest was not sent.
-      if (!SameValues(before, e.Values())) engine::SaveDataSet(e, file);
+      if (!SameValues(before, e.Values())) engine::SaveDataSet(e, file, loaded);
       PrintChanges(e, engine::Changes(e, before, e.Values()), json, messages);
       std::string rest;
       for (std::size_t i = written; i < assignments.size(); ++i) {
