@@ -47,7 +47,7 @@ TEST_F(EngineerJob, ConfigureDownloadReadBackAndCompareInLabelsAndTexts) {
   }
 
   const std::string state = Path("state.json");
-  device::Ktr520().Save(state);
+  testsupport::WriteFile(state, device::Ktr520().StateText());
   DeviceServer server(state);
   ASSERT_NE(server.port(), 0);
   auto down = Run({"download", plant, "--device", server.address()});

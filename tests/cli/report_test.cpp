@@ -125,7 +125,7 @@ TEST_F(Report, PrintedToPdfByChromium) {
 
 TEST_F(Report, WithTheTransmitterShowsItsStatusAndWhereItDiffers) {
   const std::string state = Path("state.json");
-  device::Ktr520().Save(state);
+  testsupport::WriteFile(state, device::Ktr520().StateText());
   DeviceServer server(state);
   ASSERT_NE(server.port(), 0);
   const std::string plant = Plant();
