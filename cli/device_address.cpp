@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "cli/common.h"
 #include "device/ktr520.h"
+#include "device/line.h"
 #include "engine/dataset.h"
 #include "engine/json_limits.h"
 #include "hart/quoted.h"
@@ -26,8 +28,26 @@ std::pair<std::string, std::uint16_t> HostAndPort(const std::string& text) {
   return {host, static_cast<std::uint16_t>(std::stoul(port))};
 }
 
-SimulatedTransmitter::SimulatedTransmitter(std::string stateFile)
-    : device_(std::make_shared<device::Ktr520>()), stateFile_(std::move(stateFile)) {
+SimulatedTransmitter::SimulatedTransmitter(std::string stateFile, int devices)
+    : stateFile_(std::move(stateFile)) {
+  if (devices < 1 || devices > MaxSimulatedDevices()) {
+    throw UsageError("--devices: a line holds 1 to " + std::to_string(MaxSimulatedDevices()) +
+                     " transmitters");
+  }
+  if (devices > 1) {
+    if (!stateFile_.empty()) {
+      throw UsageError("--state keeps one transmitter; it cannot go with --devices " +
+                       std::to_string(devices));
+    }
+    std::vector<std::shared_ptr<hart::FieldDevice>> line;
+    for (auto& t : device::LineOfTransmitters(static_cast<std::size_t>(devices))) {
+      line.push_back(std::move(t));
+    }
+    device_ = std::make_shared<device::SharedLine>(std::move(line));
+    return;
+  }
+  single_ = std::make_shared<device::Ktr520>();
+  device_ = single_;
   if (stateFile_.empty()) return;
   lock_.emplace(stateFile_);
   std::string text, why;
@@ -40,17 +60,17 @@ SimulatedTransmitter::SimulatedTransmitter(std::string stateFile)
                              " levels");
   }
   try {
-    device_->LoadState(text);
+    single_->LoadState(text);
   } catch (const device::DeviceError& e) {
     throw std::runtime_error(stateFile_ + ": " + e.what());
   }
 }
 
-std::shared_ptr<hart::FieldDevice> SimulatedTransmitter::device() const { return device_; }
-
 void SimulatedTransmitter::Keep() {
-  if (!stateFile_.empty()) engine::WriteFileAtomically(stateFile_, device_->StateText());
+  if (single_ && !stateFile_.empty()) engine::WriteFileAtomically(stateFile_, single_->StateText());
 }
+
+int MaxSimulatedDevices() { return static_cast<int>(device::kMaxLineDevices); }
 
 std::shared_ptr<hartlink::FrameLink> FactoryTransmitter() {
   return std::make_shared<hartlink::InProcessLink>(SimulatedTransmitter().device());

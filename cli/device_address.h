@@ -20,21 +20,28 @@ class Ktr520;
 namespace hartdd {
 
 // The simulated transmitter in process: in its factory state, or with the state kept in
-// `stateFile` (loaded when the file exists, saved there by Keep(), and locked from loading to
-// the end so two hartdd never lose each other's changes). Raises std::runtime_error for a state
-// file that does not load or stays locked by another hartdd.
+// `stateFile` (loaded when the file exists, saved there by Keep()); or `devices` of them
+// sharing one line at polling addresses 0 to devices - 1 (no state file then). A state file is
+// locked from loading to the end so two hartdd never lose each other's changes. Raises
+// std::runtime_error for a state file that does not load, UsageError for a number of devices
+// the line cannot hold or a state file with more than one.
 class SimulatedTransmitter {
  public:
-  explicit SimulatedTransmitter(std::string stateFile = {});
-  std::shared_ptr<hart::FieldDevice> device() const;
+  explicit SimulatedTransmitter(std::string stateFile = {}, int devices = 1);
+  // The transmitter, or the line of them.
+  std::shared_ptr<hart::FieldDevice> device() const { return device_; }
   // Saves the state when there is a state file.
   void Keep();
 
  private:
-  std::shared_ptr<device::Ktr520> device_;
+  std::shared_ptr<device::Ktr520> single_;
+  std::shared_ptr<hart::FieldDevice> device_;
   std::string stateFile_;
   std::optional<engine::FileLock> lock_;
 };
+
+// The most simulated transmitters one line holds.
+int MaxSimulatedDevices();
 
 class Connection {
  public:

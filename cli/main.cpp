@@ -43,6 +43,7 @@ void AddTransferCommands(Cli& cli);  // upload, download
 void AddDiffCommand(Cli& cli);
 void AddReportCommand(Cli& cli);
 void AddRunCommand(Cli& cli);
+void AddScanCommand(Cli& cli);
 void AddDeviceCommand(Cli& cli);
 void AddServeCommand(Cli& cli);
 void AddVersionFlag(Cli& cli);
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "hartdd: a host for the KTR520 device-description component (QZVQMV_H11ca0102): "
       "registration, device information, item descriptions, menu trees, offline data sets, "
-      "upload and download, methods, and the simulated transmitter.",
+      "upload and download, methods, scanning a line for transmitters, and the simulated "
+      "transmitter.",
       "hartdd"};
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "show the help of every subcommand");
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
            &hartdd::AddDiffCommand,
            &hartdd::AddReportCommand,
            &hartdd::AddRunCommand,
+           &hartdd::AddScanCommand,
            &hartdd::AddDeviceCommand,
            &hartdd::AddServeCommand,
        }) {

@@ -15,10 +15,18 @@ class LinkError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The device did not answer in time; the link itself is still in order, so the next exchange
+// may be tried (another polling address, a retry).
+class NoReply : public LinkError {
+ public:
+  using LinkError::LinkError;
+};
+
 class FrameLink {
  public:
   virtual ~FrameLink() = default;
-  // Sends one request frame and returns the reply frame; raises LinkError when there is none.
+  // Sends one request frame and returns the reply frame; raises NoReply when the device stays
+  // silent, LinkError when the link fails.
   virtual std::vector<std::uint8_t> Exchange(const std::vector<std::uint8_t>& request) = 0;
 };
 

@@ -103,7 +103,7 @@ Bytes HartIpClient::Transact(std::uint8_t id, const Bytes& body, std::uint8_t* s
     Bytes answer;
     const Io io = ReadMessage(fd_, r, answer, when);
     // The session stays; a late answer is recognised by its sequence number and dropped.
-    if (io == Io::Timeout) throw LinkError(where_ + ": " + noReply);
+    if (io == Io::Timeout) throw NoReply(where_ + ": " + noReply);
     // Part of a message is left in the stream: nothing after it could be read in step.
     if (io == Io::Cut) Fail(noReply + " (an answer stopped before its end; session closed)");
     if (io != Io::Ok) Fail(Describe(io));

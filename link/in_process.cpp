@@ -9,7 +9,7 @@ InProcessLink::InProcessLink(std::shared_ptr<hart::FieldDevice> device)
 
 std::vector<std::uint8_t> InProcessLink::Exchange(const std::vector<std::uint8_t>& request) {
   auto reply = device_->Handle(request);
-  if (reply.empty()) throw LinkError("in-process link: no reply from the device");
+  if (reply.empty()) throw NoReply("in-process link: no reply from the device");
   return reply;
 }
 

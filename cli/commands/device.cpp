@@ -17,6 +17,7 @@ struct DeviceOptions {
   std::string listen = "127.0.0.1:5094";
   std::string stateFile;
   int answerDelay = 0;
+  int devices = 1;
 };
 
 // Each answer held back for a while, as on a slow line.
@@ -37,7 +38,7 @@ class SlowDevice : public hart::FieldDevice {
 int DeviceCommand(const DeviceOptions& o) {
   const std::string& stateFile = o.stateFile;
   const auto [host, port] = HostAndPort(o.listen);
-  SimulatedTransmitter transmitter(stateFile);
+  SimulatedTransmitter transmitter(stateFile, o.devices);
   // A client or a reader of the output that goes away must not end the server.
   ::signal(SIGPIPE, SIG_IGN);
   // The server's threads inherit the blocked signals; this thread waits for them.
@@ -81,6 +82,13 @@ void AddDeviceCommand(Cli& cli) {
                    "MS: hold each answer back this many milliseconds, as a slow line would "
                    "(to try stopping a transfer half-way)")
       ->check(CLI::Range(0, 10000));
+  device
+      ->add_option("--devices", o->devices,
+                   "N transmitters sharing one line (multidrop): polling addresses 0 to N-1, "
+                   "device ids 1 to N, tags KTR520, KTR-01, KTR-02, ...; all but the one at "
+                   "address 0 with their loop current fixed at 4 mA (default 1; not with "
+                   "--state)")
+      ->check(CLI::Range(1, MaxSimulatedDevices()));
 }
 
 }  // namespace hartdd

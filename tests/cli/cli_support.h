@@ -86,15 +86,18 @@ inline Result Hartdd(const std::vector<std::string>& args, const std::string& di
 }
 
 // `hartdd device` in the background on a free loopback port, its transmitter state kept in
-// `stateFile`; stopped (and the state saved) by Stop or the destructor.
+// `stateFile` (or started with other `options`); stopped (and the state saved) by Stop or the
+// destructor.
 class DeviceServer {
  public:
   // `options`: more options of `hartdd device` (--answer-delay MS).
-  explicit DeviceServer(const std::string& stateFile,
-                        const std::vector<std::string>& options = {}) {
+  explicit DeviceServer(const std::string& stateFile, const std::vector<std::string>& options = {})
+      : DeviceServer(WithState(stateFile, options)) {}
+  // `hartdd device` with `options` only (--devices N, ...).
+  explicit DeviceServer(const std::vector<std::string>& options) {
     int fds[2];
     if (::pipe(fds) != 0) return;
-    std::vector<std::string> args{"device", "--listen", "127.0.0.1:0", "--state", stateFile};
+    std::vector<std::string> args{"device", "--listen", "127.0.0.1:0"};
     args.insert(args.end(), options.begin(), options.end());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -136,6 +139,11 @@ class DeviceServer {
   }
 
  private:
+  static std::vector<std::string> WithState(const std::string& stateFile,
+                                            std::vector<std::string> options) {
+    options.insert(options.begin(), {"--state", stateFile});
+    return options;
+  }
   pid_t pid_ = 0;
   int port_ = 0;
   int exit_ = -1;

@@ -38,8 +38,8 @@ inline Answer Parse(const Bytes& reply) {
   return a;
 }
 
-// A long-frame request to the factory address.
-inline Answer Ask(device::Ktr520& d, std::uint8_t command, const Bytes& data = {},
+// A request to the factory address (long), or to another address (long or short).
+inline Answer Ask(hart::FieldDevice& d, std::uint8_t command, const Bytes& data = {},
                   const Bytes& address = FactoryAddress()) {
   hart::Frame f;
   f.delimiter = static_cast<std::uint8_t>(address.size() == 5 ? 0x82 : 0x02);
