@@ -66,8 +66,8 @@ void AddPollingAddress(CLI::App* sub, int& pollingAddress) {
 void AddDeviceAddress(CLI::App* sub, std::string& address, int& pollingAddress, bool required) {
   auto* o = sub->add_option("--device", address,
                             "ADDR: sim (the simulated transmitter in process), sim:STATEFILE "
-                            "(its state kept in STATEFILE between runs) or "
-                            "hart-ip://HOST:PORT");
+                            "(its state kept in STATEFILE between runs), hart-ip://HOST:PORT "
+                            "or hart-ip-udp://HOST:PORT (HART-IP over TCP or UDP)");
   if (required) o->required();
   AddPollingAddress(sub, pollingAddress);
 }

@@ -78,20 +78,23 @@ std::shared_ptr<hartlink::FrameLink> FactoryTransmitter() {
 
 Connection::Connection(const std::string& address) {
   const std::string hartIp = "hart-ip://";
+  const std::string hartIpUdp = "hart-ip-udp://";
   if (address == "sim" || address.rfind("sim:", 0) == 0) {
     simulated_ =
         std::make_shared<SimulatedTransmitter>(address.size() > 4 ? address.substr(4) : "");
     frames_ = std::make_shared<hartlink::InProcessLink>(simulated_->device());
     return;
   }
-  if (address.rfind(hartIp, 0) == 0) {
-    const auto [host, port] = HostAndPort(address.substr(hartIp.size()));
-    frames_ = std::make_shared<hartlink::HartIpClient>(host, port);
+  for (const auto& scheme : {hartIp, hartIpUdp}) {
+    if (address.rfind(scheme, 0) != 0) continue;
+    const auto [host, port] = HostAndPort(address.substr(scheme.size()));
+    hartlink::HartIpClientOptions options;
+    if (scheme == hartIpUdp) options.transport = hartlink::HartIpTransport::Udp;
+    frames_ = std::make_shared<hartlink::HartIpClient>(host, port, options);
     return;
   }
-  throw std::runtime_error(hart::Quoted(address) +
-                           " is not a device address (sim, sim:STATEFILE or "
-                           "hart-ip://HOST:PORT)");
+  throw std::runtime_error(hart::Quoted(address) + " is not a device address (" + kAddressForms +
+                           ")");
 }
 
 void Connection::Keep() {

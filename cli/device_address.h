@@ -1,6 +1,7 @@
 // Device addresses of hartdd: "sim" (the simulated transmitter in process, factory state),
-// "sim:STATEFILE" (the same, its state loaded from and saved to STATEFILE) and
-// "hart-ip://HOST:PORT" (a transmitter behind a HART-IP server). The one place of the tool that
+// "sim:STATEFILE" (the same, its state loaded from and saved to STATEFILE),
+// "hart-ip://HOST:PORT" and "hart-ip-udp://HOST:PORT" (a transmitter behind a HART-IP server,
+// over TCP or UDP). The one place of the tool that
 // knows the simulator.
 #pragma once
 
@@ -18,6 +19,10 @@ class Ktr520;
 }
 
 namespace hartdd {
+
+// The address forms, as help texts and errors list them.
+inline constexpr const char* kAddressForms =
+    "sim, sim:STATEFILE, hart-ip://HOST:PORT or hart-ip-udp://HOST:PORT";
 
 // The simulated transmitter in process: in its factory state, or with the state kept in
 // `stateFile` (loaded when the file exists, saved there by Keep()); or `devices` of them
@@ -45,7 +50,7 @@ int MaxSimulatedDevices();
 
 class Connection {
  public:
-  // Raises std::runtime_error for an address that is none of the three forms, a state file
+  // Raises std::runtime_error for an address that is none of the four forms, a state file
   // that does not load, or a HART-IP server that cannot be reached.
   explicit Connection(const std::string& address);
   std::shared_ptr<hartlink::FrameLink> frames() const { return frames_; }

@@ -1,6 +1,7 @@
-// HART-IP over TCP: a client that carries the host's frames as token-passing PDUs of one
-// session, and a server that puts a field device (the simulated transmitter) behind a TCP port.
-// The message format is in hart_ip_message.h, the server's session handling in hart_ip_session.h.
+// HART-IP over TCP or UDP: a client that carries the host's frames as token-passing PDUs of one
+// session, and a server that puts a field device (the simulated transmitter) behind a port, TCP
+// and UDP alike. The message format is in hart_ip_message.h, the server's session handling in
+// hart_ip_session.h.
 #pragma once
 
 #include <atomic>
@@ -19,12 +20,17 @@
 #include "link/frame_link.h"
 #include "link/hart_ip_message.h"
 #include "link/hart_ip_session.h"
+#include "link/hart_ip_stream.h"
 
 namespace hartlink {
 
 // ------------------------------------------------------------------ client
 
+enum class HartIpTransport { Tcp, Udp };
+
 struct HartIpClientOptions {
+  // UDP: each message one datagram; a lost one is a request without an answer.
+  HartIpTransport transport = HartIpTransport::Tcp;
   Millis connectTimeout{2000};
   // Each request's answer must have arrived in full within this time, whatever else the server
   // sends meanwhile.
@@ -58,6 +64,9 @@ class HartIpClient : public FrameLink {
   std::vector<std::uint8_t> Transact(std::uint8_t id, const std::vector<std::uint8_t>& body,
                                      std::uint8_t* status);
   void Fail(const std::string& why);  // closes the socket and raises LinkError
+  // One message from the server (stream or datagram) within `when`.
+  stream::Io Receive(HartIpHeader& header, std::vector<std::uint8_t>& body,
+                     const stream::MessageDeadlines& when);
   void KeepAliveLoop();
 
   std::string where_;
@@ -100,10 +109,11 @@ class HartIpServer {
   HartIpServer& operator=(const HartIpServer&) = delete;
 
   std::uint16_t Port() const { return port_; }
-  // Closes the listening socket and every connection, and waits for them. Idempotent.
+  // Closes the listening sockets and every connection, and waits for them. Idempotent.
   void Stop();
 
-  // Sessions standing now (connections still waiting for their initiate are not counted).
+  // Sessions standing now, over TCP and UDP (peers still waiting for their initiate are not
+  // counted).
   std::size_t ActiveSessions() const { return slots_.InUse(); }
   std::uint64_t SessionsClosedIdle() const { return closedIdle_; }
   // Initiates answered "all sessions in use" (counted before the answer goes out).
@@ -124,10 +134,13 @@ class HartIpServer {
   bool AcceptOne();
   void Serve(Connection& connection);
   void Reap(bool all);
+  // Serves every UDP peer (hart_ip_udp_server.cpp).
+  void UdpLoop();
 
   std::shared_ptr<hart::FieldDevice> device_;
   HartIpServerOptions options_;
   int listen_ = -1;
+  int udp_ = -1;
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
   std::uint16_t port_ = 0;
@@ -138,6 +151,7 @@ class HartIpServer {
   std::atomic<std::uint64_t> closedIdle_{0};
   std::atomic<std::uint64_t> acceptFailures_{0};
   std::thread acceptor_;
+  std::thread udpServer_;
 };
 
 }  // namespace hartlink

@@ -11,6 +11,7 @@
 
 #include "hart/wire.h"
 #include "link/hart_ip.h"
+#include "link/hart_ip_datagram.h"
 #include "link/hart_ip_stream.h"
 
 namespace hartlink {
@@ -18,10 +19,13 @@ namespace hartlink {
 using namespace stream;
 
 HartIpClient::HartIpClient(const std::string& host, std::uint16_t port, HartIpClientOptions options)
-    : where_("HART-IP " + host + ":" + std::to_string(port)), options_(options) {
+    : where_((options.transport == HartIpTransport::Udp ? "HART-IP/UDP " : "HART-IP ") + host +
+             ":" + std::to_string(port)),
+      options_(options) {
+  const bool udp = options_.transport == HartIpTransport::Udp;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_socktype = udp ? SOCK_DGRAM : SOCK_STREAM;
   addrinfo* found = nullptr;
   if (const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found)) {
     throw LinkError(where_ + ": cannot resolve the address: " + ::gai_strerror(rc));
@@ -51,7 +55,7 @@ HartIpClient::HartIpClient(const std::string& host, std::uint16_t port, HartIpCl
       continue;
     }
     const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (!udp) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     fd_ = fd;
   }
   ::freeaddrinfo(found);
@@ -61,7 +65,14 @@ HartIpClient::HartIpClient(const std::string& host, std::uint16_t port, HartIpCl
   Bytes body{static_cast<std::uint8_t>(options_.primaryMaster ? 1 : 0)};
   hart::AppendUnsigned(body, static_cast<std::uint32_t>(options_.inactivityTimer.count()), 4);
   std::uint8_t status = 0;
-  const Bytes answer = Transact(kHipSessionInitiate, body, &status);
+  Bytes answer;
+  try {
+    answer = Transact(kHipSessionInitiate, body, &status);
+  } catch (const LinkError&) {
+    if (fd_ >= 0) ::close(fd_);  // no object is left to close it
+    fd_ = -1;
+    throw;
+  }
   // "Set to nearest possible value" grants a session with another inactivity timer.
   if (status != kHipOk && status != kHipSetToNearest) {
     Fail("session initiate refused: " + HartIpStatusText(status, kHipSessionInitiate));
@@ -101,7 +112,7 @@ Bytes HartIpClient::Transact(std::uint8_t id, const Bytes& body, std::uint8_t* s
   for (;;) {
     HartIpHeader r;
     Bytes answer;
-    const Io io = ReadMessage(fd_, r, answer, when);
+    const Io io = Receive(r, answer, when);
     // The session stays; a late answer is recognised by its sequence number and dropped.
     if (io == Io::Timeout) throw NoReply(where_ + ": " + noReply);
     // Part of a message is left in the stream: nothing after it could be read in step.
@@ -115,6 +126,15 @@ Bytes HartIpClient::Transact(std::uint8_t id, const Bytes& body, std::uint8_t* s
     return answer;
   }
 }
+Io HartIpClient::Receive(HartIpHeader& h, Bytes& body, const MessageDeadlines& when) {
+  if (options_.transport == HartIpTransport::Tcp) return ReadMessage(fd_, h, body, when);
+  for (;;) {
+    // A datagram that is not a message is dropped: the next one is read whole all the same.
+    const Io io = datagram::ReadDatagram(fd_, h, body, when.firstBy);
+    if (io != Io::Malformed) return io;
+  }
+}
+
 std::vector<std::uint8_t> HartIpClient::Exchange(const std::vector<std::uint8_t>& request) {
   if (request.size() > hart::kMaxFrameLength) {
     throw LinkError(where_ + ": frame of " + std::to_string(request.size()) +

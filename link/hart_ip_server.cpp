@@ -18,6 +18,44 @@ namespace hartlink {
 
 using namespace stream;
 
+namespace {
+
+// A socket of `type` bound to `address` (listening, for TCP); -1 with errno when that fails.
+int Bind(const addrinfo& address, int type) {
+  const int fd = ::socket(address.ai_family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  // Only TCP reuses the address (past connections in TIME_WAIT); over UDP it would let another
+  // server share the port.
+  const int one = 1;
+  if ((type == SOCK_STREAM && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) ||
+      ::bind(fd, address.ai_addr, address.ai_addrlen) != 0 ||
+      (type == SOCK_STREAM && ::listen(fd, 16) != 0)) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+
+void SetPort(sockaddr& address, std::uint16_t port) {
+  if (address.sa_family == AF_INET6) {
+    reinterpret_cast<sockaddr_in6&>(address).sin6_port = htons(port);
+  } else {
+    reinterpret_cast<sockaddr_in&>(address).sin_port = htons(port);
+  }
+}
+
+std::uint16_t PortOf(int fd) {
+  sockaddr_storage bound{};
+  socklen_t len = sizeof bound;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
+  return ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                           : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+}
+
+}  // namespace
+
 HartIpServer::HartIpServer(std::shared_ptr<hart::FieldDevice> device, HartIpServerOptions options)
     : device_(std::move(device)), options_(std::move(options)), slots_(options_.maxSessions) {
   if (!device_) throw LinkError("HART-IP server: no device");
@@ -32,30 +70,38 @@ HartIpServer::HartIpServer(std::shared_ptr<hart::FieldDevice> device, HartIpServ
                                    std::to_string(options_.port).c_str(), &hints, &found)) {
     throw LinkError(where + ": bad bind address: " + ::gai_strerror(rc));
   }
-  const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  const int one = 1;
-  if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
-      ::bind(fd, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd, 16) != 0) {
-    const std::string why = std::strerror(errno);
-    if (fd >= 0) ::close(fd);
-    ::freeaddrinfo(found);
-    throw LinkError(where + ": cannot listen: " + why);
+  // TCP and UDP on the same port: a free port for TCP is tried for UDP too, and another one
+  // taken when UDP has it in use already.
+  std::string why;
+  for (int attempt = 0; listen_ < 0 || udp_ < 0; ++attempt) {
+    SetPort(*found->ai_addr, options_.port);
+    listen_ = Bind(*found, SOCK_STREAM);
+    if (listen_ < 0) {
+      why = std::strerror(errno);
+      break;
+    }
+    port_ = PortOf(listen_);
+    SetPort(*found->ai_addr, port_);
+    udp_ = Bind(*found, SOCK_DGRAM);
+    if (udp_ >= 0) break;
+    why = std::string("UDP: ") + std::strerror(errno);
+    const bool again = errno == EADDRINUSE && options_.port == 0 && attempt < 20;
+    ::close(listen_);
+    listen_ = -1;
+    if (!again) break;
   }
   ::freeaddrinfo(found);
-  listen_ = fd;
-  sockaddr_storage bound{};
-  socklen_t len = sizeof bound;
-  ::getsockname(listen_, reinterpret_cast<sockaddr*>(&bound), &len);
-  port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
-                                            : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+  if (listen_ < 0) throw LinkError(where + ": cannot listen: " + why);
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
     ::close(listen_);
+    ::close(udp_);
     throw LinkError(where + ": " + std::strerror(errno));
   }
   wakeRead_ = pipeFds[0];
   wakeWrite_ = pipeFds[1];
   acceptor_ = std::thread([this] { AcceptLoop(); });
+  udpServer_ = std::thread([this] { UdpLoop(); });
 }
 
 HartIpServer::~HartIpServer() { Stop(); }
@@ -65,6 +111,7 @@ void HartIpServer::Stop() {
   const std::uint8_t b = 1;
   [[maybe_unused]] const ssize_t w = ::write(wakeWrite_, &b, 1);
   if (acceptor_.joinable()) acceptor_.join();
+  if (udpServer_.joinable()) udpServer_.join();
   {
     std::lock_guard lock(mutex_);
     for (auto& c : connections_) {
@@ -73,6 +120,7 @@ void HartIpServer::Stop() {
   }
   Reap(true);
   ::close(listen_);
+  ::close(udp_);
   ::close(wakeRead_);
   ::close(wakeWrite_);
 }
@@ -173,8 +221,9 @@ void HartIpServer::Serve(Connection& c) {
           ReadMessage(fd, h, body, {session.NextDeadline(), options_.messageTimeout, latest});
       if (io == Io::Timeout && session.Standing()) ++closedIdle_;
       if (io != Io::Ok && io != Io::Malformed) break;
-      const auto step =
-          io == Io::Malformed ? HartIpSession::Malformed(h) : session.Handle(h, body, Clock::now());
+      const auto step = io == Io::Malformed
+                            ? HartIpSession::Malformed(h, h.length < kHartIpHeaderSize)
+                            : session.Handle(h, body, Clock::now());
       if (step.answer &&
           WriteAll(fd, *step.answer, std::min(Clock::now() + options_.messageTimeout, latest)) !=
               Io::Ok) {

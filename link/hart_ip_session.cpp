@@ -101,8 +101,8 @@ HartIpSession::Step HartIpSession::Handle(const HartIpHeader& h, const Bytes& bo
   }
 }
 
-HartIpSession::Step HartIpSession::Malformed(const HartIpHeader& h) {
-  return {Answer(h, kHipNak, h.length < kHartIpHeaderSize ? kHipTooFewBytes : kHipTooLarge), true};
+HartIpSession::Step HartIpSession::Malformed(const HartIpHeader& h, bool tooShort) {
+  return {Answer(h, kHipNak, tooShort ? kHipTooFewBytes : kHipTooLarge), true};
 }
 
 }  // namespace hartlink

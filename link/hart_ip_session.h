@@ -62,9 +62,10 @@ class HartIpSession {
   };
   // One whole request message (its byte count already checked), received at `now`.
   Step Handle(const HartIpHeader& header, const Bytes& body, Clock::time_point now);
-  // A message whose byte count is out of bounds (nothing of its body read): refused with a NAK,
-  // and the peer is done with.
-  static Step Malformed(const HartIpHeader& header);
+  // A message whose byte count is out of bounds, or over UDP not its datagram's length: refused
+  // with a NAK ("too few data bytes" when the count is below a header or more than arrived,
+  // "too large" otherwise), and the peer is done with.
+  static Step Malformed(const HartIpHeader& header, bool tooShort);
 
   bool Standing() const { return standing_; }
   // When the peer is ended unless its next message has begun: the initiate timeout from its

@@ -70,10 +70,12 @@ void AddDeviceCommand(Cli& cli) {
   auto o = std::make_shared<DeviceOptions>();
   auto* device = cli.Add(
       "device",
-      "the simulated transmitter as a HART-IP server, until SIGINT or SIGTERM; the first line "
-      "printed is \"listening on HOST:PORT\" (port 0 picks a free port)",
+      "the simulated transmitter as a HART-IP server, over TCP and UDP on one port, until SIGINT "
+      "or SIGTERM; the first line printed is \"listening on HOST:PORT\" (port 0 picks a free "
+      "port)",
       [o] { return DeviceCommand(*o); });
-  device->add_option("--listen", o->listen, "HOST:PORT to listen on (default 127.0.0.1:5094)");
+  device->add_option("--listen", o->listen,
+                     "HOST:PORT to listen on, TCP and UDP (default 127.0.0.1:5094)");
   device->add_option("--state", o->stateFile,
                      "load the transmitter's state from this file (when it exists) and save it "
                      "there on exit");

@@ -198,7 +198,7 @@ void AddScanCommand(Cli& cli) {
       "device type, device id, revisions and tag",
       [o] { return ScanCommand(*o); });
   scan->add_option("--device", o->address,
-                   "ADDR: sim, sim:STATEFILE or hart-ip://HOST:PORT (the line or server to scan)")
+                   "ADDR: the line or server to scan (" + std::string(kAddressForms) + ")")
       ->required();
   scan->add_option("--range", o->range,
                    "FIRST-LAST: the polling addresses to try (default 0-15, HART 6 and later "

@@ -1,5 +1,6 @@
 // hartdd serve: the configuration page in a browser.
 #include "cli/common.h"
+#include "cli/device_address.h"
 #include "web/server.h"
 
 namespace hartdd {
@@ -24,9 +25,9 @@ void AddServeCommand(Cli& cli) {
   serve->add_option("--datasets", o->datasets,
                     "the folder whose data set files (*.json) are served (default: the current "
                     "one); no path outside it is reachable");
-  serve->add_option("--device", o->devices,
-                    "ADDR: a transmitter to offer (sim, sim:STATEFILE or hart-ip://HOST:PORT); "
-                    "may be repeated");
+  serve->add_option(
+      "--device", o->devices,
+      "ADDR: a transmitter to offer (" + std::string(kAddressForms) + "); may be repeated");
   serve->add_option("--token", o->token,
                     "a secret every request must carry (the page keeps it once opened with "
                     "?token=TOKEN; other clients send \"Authorization: Bearer TOKEN\")");

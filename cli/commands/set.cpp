@@ -131,8 +131,10 @@ void AddSetCommand(Cli& cli) {
   set->add_flag("--json", o->json, "print {\"changed\": {NAME: [old, new], ...}}");
   set->add_option("--device", o->address,
                   "edit online instead: each value, checked against the online description, is "
-                  "written to the device at ADDR (sim, sim:STATEFILE or hart-ip://HOST:PORT), "
-                  "then the variable and those its refresh relations name are read back");
+                  "written to the device at ADDR (" +
+                      std::string(kAddressForms) +
+                      "), "
+                      "then the variable and those its refresh relations name are read back");
   AddPollingAddress(set, o->pollingAddress);
 }
 

@@ -12,11 +12,8 @@ using Json = nlohmann::ordered_json;
 
 using Scan = CliTest;
 
-TEST_F(Scan, FindsEveryTransmitterOfALineWithItsTag) {
-  DeviceServer server(std::vector<std::string>{"--devices", "3"});
-  ASSERT_NE(server.port(), 0) << "hartdd device --devices 3 did not start";
-  // Address 3 answers nobody: the scan waits its timeout there and goes on.
-  const Json found = OkJson({"scan", "--device", server.address(), "--range", "0-3", "--json"});
+// The three transmitters of `hartdd device --devices 3`, as scan --json lists them.
+void ExpectTheLine(const Json& found) {
   ASSERT_TRUE(found.is_array());
   ASSERT_EQ(found.size(), 3u) << found.dump();
   const char* tags[] = {"KTR520", "KTR-01", "KTR-02"};
@@ -31,6 +28,17 @@ TEST_F(Scan, FindsEveryTransmitterOfALineWithItsTag) {
     EXPECT_EQ(found[i]["software_revision"], 1);
     EXPECT_EQ(found[i]["hardware_revision"], 1);
     EXPECT_EQ(found[i]["tag"], tags[i]);
+  }
+}
+
+TEST_F(Scan, FindsEveryTransmitterOfALineWithItsTag) {
+  DeviceServer server(std::vector<std::string>{"--devices", "3"});
+  ASSERT_NE(server.port(), 0) << "hartdd device --devices 3 did not start";
+  // Address 3 answers nobody: the scan waits its timeout there and goes on; over TCP and UDP.
+  for (const std::string& address :
+       {server.address(), "hart-ip-udp://127.0.0.1:" + std::to_string(server.port())}) {
+    SCOPED_TRACE(address);
+    ExpectTheLine(OkJson({"scan", "--device", address, "--range", "0-3", "--json"}));
   }
 
   const std::string table = Ok({"scan", "--device", server.address(), "--range", "1-2"});

@@ -1,5 +1,5 @@
 // Helpers of the HART-IP tests: quick client options, bounded waits, messages built by hand and
-// a bare loopback TCP connection to speak them.
+// a bare loopback TCP connection or UDP socket to speak them.
 #pragma once
 
 #include <arpa/inet.h>
@@ -128,6 +128,38 @@ class RawSocket {
       std::uint8_t buf[512];
       if (::recv(fd, buf, sizeof buf, 0) <= 0) return;
     }
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+// A bare UDP socket on loopback for speaking HART-IP datagrams by hand.
+class RawUdp {
+ public:
+  explicit RawUdp(std::uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RawUdp() { ::close(fd_); }
+  RawUdp(const RawUdp&) = delete;
+  RawUdp& operator=(const RawUdp&) = delete;
+  bool connected() const { return connected_; }
+  void Send(const Bytes& b) {
+    ASSERT_EQ(::send(fd_, b.data(), b.size(), 0), static_cast<ssize_t>(b.size()));
+  }
+  // The next datagram within `wait`; empty when none came.
+  Bytes Receive(std::chrono::milliseconds wait) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return {};
+    std::uint8_t buf[2048];
+    const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    return n > 0 ? Bytes(buf, buf + n) : Bytes();
   }
 
  private:

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,7 @@ Bytes Typed(std::uint8_t type, std::uint8_t id, std::uint16_t seq, const Bytes& 
 enum class Via {
   Frame,  // straight to the transmitter; the answer without its checksum (checked apart)
   Tcp,    // to a HART-IP server on a fresh connection; the whole answer message
+  Udp,    // the same from a fresh UDP socket
 };
 
 struct Mend {
@@ -72,7 +74,7 @@ struct Mend {
   std::vector<Bytes> before;  // HART-IP: sent first, each answer read and dropped
   Bytes request;
   std::string answer;   // hex; empty when nothing may come back
-  bool closed = false;  // HART-IP: the server ends the connection after the answer
+  bool closed = false;  // HART-IP: the server ends the connection (the UDP session) after it
 };
 
 void Multidrop(Ktr520& d) { d.SetNumber("polling_address", 3); }
@@ -219,6 +221,47 @@ const Mend kMends[] = {
      {Initiate(1, 30000)},
      Initiate(14, 30000),
      "01 01 00 10 00 0E 00 08"},
+
+    {"UDP: PDU before the initiate: NAK access restricted",
+     Via::Udp,
+     nullptr,
+     {},
+     Message(hartlink::kHipPdu, 5, CommandZero()),
+     "01 0F 03 10 00 05 00 08",
+     true},
+    {"UDP: datagram shorter than its byte count: NAK too few data bytes",
+     Via::Udp,
+     nullptr,
+     {Initiate(1, 30000)},
+     Hex("01 00 02 00 00 09 00 0C"),
+     "01 0F 02 05 00 09 00 08",
+     true},
+    {"UDP: datagram longer than its byte count: NAK too large",
+     Via::Udp,
+     nullptr,
+     {Initiate(1, 30000)},
+     Hex("01 00 02 00 00 0A 00 08 FF"),
+     "01 0F 02 03 00 0A 00 08",
+     true},
+    {"UDP: response type from a client: NAK invalid selection",
+     Via::Udp,
+     nullptr,
+     {Initiate(1, 30000)},
+     Typed(hartlink::kHipResponse, hartlink::kHipKeepAlive, 7),
+     "01 0F 02 02 00 07 00 08",
+     true},
+    {"UDP: inactivity timer below the bounds: granted the nearest with status 8",
+     Via::Udp,
+     nullptr,
+     {},
+     Initiate(12, 50),
+     "01 01 00 08 00 0C 00 0D 01 00 00 27 10"},
+    {"UDP: second initiate: session already established (16)",
+     Via::Udp,
+     nullptr,
+     {Initiate(1, 30000)},
+     Initiate(14, 30000),
+     "01 01 00 10 00 0E 00 08"},
 };
 
 void CheckFrame(const Mend& m) {
@@ -235,13 +278,32 @@ void CheckFrame(const Mend& m) {
   EXPECT_EQ(ToHex(Bytes(reply.begin(), reply.end() - 1)), ToHex(Hex(m.answer)));
 }
 
-void CheckHartIp(const Mend& m) {
+std::unique_ptr<hartlink::HartIpServer> Server(const Mend& m) {
   auto d = std::make_shared<Ktr520>();
   if (m.prepare) m.prepare(*d);
   hartlink::HartIpServerOptions o;
   o.minInactivityTimer = 10s;  // a granted session outlives any wait of a busy machine
-  hartlink::HartIpServer server(d, o);
-  RawSocket s(server.Port());
+  return std::make_unique<hartlink::HartIpServer>(d, o);
+}
+
+void CheckUdp(const Mend& m) {
+  const auto server = Server(m);
+  RawUdp s(server->Port());
+  ASSERT_TRUE(s.connected());
+  for (const auto& message : m.before) {
+    s.Send(message);
+    ASSERT_GE(s.Receive(5s).size(), 8u) << "an answer to what goes first";
+  }
+  s.Send(m.request);
+  EXPECT_EQ(ToHex(s.Receive(5s)), ToHex(Hex(m.answer)));
+  // Whether the session stands: a keep-alive is answered, or refused for want of a session.
+  s.Send(Message(hartlink::kHipKeepAlive, 99, {}));
+  EXPECT_EQ(ToHex(s.Receive(5s)), m.closed ? "01 0F 02 10 00 63 00 08" : "01 01 02 00 00 63 00 08");
+}
+
+void CheckHartIp(const Mend& m) {
+  const auto server = Server(m);
+  RawSocket s(server->Port());
   ASSERT_TRUE(s.connected());
   for (const auto& message : m.before) {
     s.Send(message);
@@ -266,6 +328,9 @@ TEST(ProtocolMends, EachAnswerByteForByte) {
         break;
       case Via::Tcp:
         CheckHartIp(m);
+        break;
+      case Via::Udp:
+        CheckUdp(m);
         break;
     }
   }
