@@ -7,7 +7,8 @@ import sys
 import unittest
 
 from selenium import webdriver
-from selenium.common.exceptions import TimeoutException
+from selenium.common.exceptions import (NoSuchElementException,
+                                        StaleElementReferenceException, TimeoutException)
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -46,7 +47,12 @@ class PageTest(unittest.TestCase):
 
     def wait(self, condition, what):
         try:
-            return WebDriverWait(self.browser, WAIT).until(lambda b: condition(b))
+            # The page re-renders what it shows after each answer: an element found a moment
+            # ago may be gone by the time it is read, so the condition is simply asked again.
+            return WebDriverWait(
+                self.browser, WAIT,
+                ignored_exceptions=(NoSuchElementException, StaleElementReferenceException),
+            ).until(lambda b: condition(b))
         except TimeoutException:
             self.fail("waited %d s for %s" % (WAIT, what))
 
@@ -166,9 +172,12 @@ class PageTest(unittest.TestCase):
                 b.find_element(By.CSS_SELECTOR, "#transfer-summary").text),
             "the download's summary")
         self.assertRegex(summary, r"^download done: \d+ variables")
-        bar = self.find("#transfer-progress")
-        self.assertEqual(bar.get_attribute("value"), bar.get_attribute("max"))
-        self.assertGreater(float(bar.get_attribute("max")), 10)
+        value, top = self.wait(
+            lambda b: (lambda bar: (bar.get_attribute("value"), bar.get_attribute("max")))(
+                b.find_element(By.CSS_SELECTOR, "#transfer-progress")),
+            "the progress bar")
+        self.assertEqual(value, top)
+        self.assertGreater(float(top), 10)
 
         # German: labels and tabs in German.
         Select(self.find("#lang")).select_by_value("de")
