@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,20 +117,31 @@ inline bool WaitFd(int fd, short events, Clock::time_point deadline) {
   }
 }
 
+// A connection to a loopback port. Thousands of short connections a second use up the local
+// ports (each closed one waits in TIME_WAIT); the kernel frees them again within a second or
+// two, so a connect that finds no free port waits and tries again. Any other failure is one.
 inline int ConnectLoopback(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) Fail("no socket");
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+  const auto giveUp = Clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) Fail("no socket");
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      const int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      return fd;
+    }
+    const int saved = errno;
     ::close(fd);
-    Fail("cannot connect to the loopback port " + std::to_string(port));
+    if ((saved != EADDRNOTAVAIL && saved != EINTR) || Clock::now() > giveUp) {
+      Fail("cannot connect to the loopback port " + std::to_string(port) + ": " +
+           std::strerror(saved));
+    }
+    ::usleep(20000);
   }
-  const int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  return fd;
 }
 
 // A listening socket on a free loopback port.
