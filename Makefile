@@ -23,8 +23,9 @@ BENCH_PACKAGES   := libbenchmark-dev valgrind
 CLANG_PACKAGES   := clang libclang-rt-14-dev
 FORMAT_PACKAGES  := clang-format git
 DOCS_PACKAGES    := doxygen
-# cpack's Debian package: dpkg-shlibdeps (dpkg-dev) and file; man to check the page.
-PACKAGE_PACKAGES := dpkg-dev file man-db
+# cpack's Debian package: dpkg-shlibdeps (dpkg-dev) and file; man to check the page; debootstrap
+# for the clean Debian 12 its install is tried on.
+PACKAGE_PACKAGES := dpkg-dev file man-db debootstrap
 ALL_PACKAGES     := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(CLANG_PACKAGES) \
                     $(FORMAT_PACKAGES) $(DOCS_PACKAGES) $(PACKAGE_PACKAGES)
 

@@ -19,7 +19,8 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# `man hartdd` and the completion need these; a minimal Debian has neither.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion, man-db")
 # The headers and the CMake package need these to build a host; hartdd itself does not.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "nlohmann-json3-dev, pkg-config, g++")
 include(CPack)
