@@ -62,15 +62,33 @@ EditOutcome Transfer::Edit(const std::string& name, const nlohmann::ordered_json
   return out;
 }
 
-OnlineRun Transfer::RunOnline(const std::string& method) {
+OnlineRun Transfer::RunOnline(const std::string& method,
+                              const std::function<bool(const std::string&)>& answer) {
   auto& e = impl_->engine;
   impl_->Plan();
   const std::map<std::string, Variant> before = e.Values();
   Temporarily online(e, kOnlineMode, Int(1));
   impl_->watch->error.clear();
   OnlineRun out;
+  bool cancelled = false;
+  if (answer) {
+    // A message the user cancels reports a failed step, so the method takes its abort path.
+    e.SetMessageSink([&](const std::string& text) {
+      if (answer(text)) return;
+      cancelled = true;
+      e.InjectStepStatuses({1});
+    });
+  }
+  struct Unset {
+    Engine& e;
+    bool set;
+    ~Unset() {
+      if (set) e.SetMessageSink({});
+    }
+  } unset{e, static_cast<bool>(answer)};
   out.run = e.RunMethod(method);
   out.error = impl_->watch->error;
+  if (out.error.empty() && cancelled) out.error = kCancelledByUser;
   if (out.error.empty()) return out;
   // A step failed: what the method saved may not be what the device holds. Each saved
   // variable is read from the device; one no command reads gets its value from before the run.
@@ -91,6 +109,44 @@ OnlineRun Transfer::RunOnline(const std::string& method) {
     }
     out.restored.push_back(name);
   }
+  return out;
+}
+
+VariablesRead Transfer::ReadVariables(const std::vector<std::string>& names) {
+  impl_->Plan();
+  VariablesRead out;
+  const auto cover = impl_->Cover(names, false);
+  std::vector<const Impl::Candidate*> order;
+  for (const auto& name : names) {
+    auto c = cover.find(name);
+    if (c == cover.end()) {
+      if (std::find(out.unread.begin(), out.unread.end(), name) == out.unread.end()) {
+        out.unread.push_back(name);
+      }
+      continue;
+    }
+    if (std::find(order.begin(), order.end(), c->second) == order.end()) {
+      order.push_back(c->second);
+    }
+  }
+  impl_->watch->error.clear();
+  const std::size_t before = impl_->watch->commands;
+  std::set<const Impl::Candidate*> done;
+  for (const auto* candidate : order) {
+    if (impl_->Send(candidate->carrier) != 0) {
+      out.error = impl_->watch->error;
+      break;
+    }
+    done.insert(candidate);
+  }
+  for (const auto& name : names) {
+    auto c = cover.find(name);
+    if (c != cover.end() && done.count(c->second) &&
+        std::find(out.read.begin(), out.read.end(), name) == out.read.end()) {
+      out.read.push_back(name);
+    }
+  }
+  out.commands = impl_->watch->commands - before;
   return out;
 }
 

@@ -29,6 +29,8 @@ using ProgressFunction = std::function<void(const TransferProgress&)>;
 
 // The error of a step the transfer did not send because a stop was requested.
 inline constexpr const char* kStoppedOnRequest = "stopped on request";
+// The error of a method run whose message the user answered with Abort.
+inline constexpr const char* kCancelledByUser = "aborted by the user";
 
 struct TransferSummary {
   bool ok = false;
@@ -78,6 +80,14 @@ struct OnlineRun {
   std::string rereadError;            // a read-back that failed
 };
 
+// What a read of chosen variables did.
+struct VariablesRead {
+  std::vector<std::string> read;    // the variables asked for that a reply carried
+  std::vector<std::string> unread;  // asked for, but no command of the device reads them
+  std::size_t commands = 0;         // commands sent
+  std::string error;                // the command that failed and why; empty when none did
+};
+
 class Transfer {
  public:
   // Connects the engine to the device behind `frames`; the engine's device is this link for
@@ -104,8 +114,16 @@ class Transfer {
   EditOutcome Edit(const std::string& name, const nlohmann::ordered_json& value,
                    std::string* error = nullptr);
 
-  // Runs one method online.
-  OnlineRun RunOnline(const std::string& method);
+  // Runs one method online. While it runs, each message it shows is put to `answer` (true:
+  // go on; false: the step fails and the method takes its abort path, the variables it
+  // saved are then read back as after a failed command, with `error` telling so).
+  OnlineRun RunOnline(const std::string& method,
+                      const std::function<bool(const std::string&)>& answer = {});
+
+  // Reads the variables from the device with few commands: at each step the read command
+  // that carries the most of those still open (as an upload picks them), each sent once. No
+  // post-read action runs: the device's values as they are, for a live view.
+  VariablesRead ReadVariables(const std::vector<std::string>& names);
 
   // Asked between commands: once it answers true nothing more is sent but the closing steps
   // (a download's closing hook, reading back after a failed method), bounded in time. The

@@ -8,11 +8,13 @@
 #include "engine/dataset.h"
 #include "engine/edit_check.h"
 #include "engine/file_lock.h"
+#include "engine/identity.h"
 #include "engine/json_limits.h"
 #include "engine/texts.h"
 #include "engine/transfer.h"
 #include "engine/tree.h"
 #include "hart/quoted.h"
+#include "web/view.h"
 
 namespace web {
 
@@ -65,21 +67,6 @@ bool IsMenu(engine::Engine& e, const std::string& name) {
   });
 }
 
-Json Localized(const Json& text, const std::string& language) {
-  return text.is_string() ? Json(engine::Localize(text.get<std::string>(), language)) : text;
-}
-
-// Collects the variables a tree shows, each once, in the order shown.
-void VariablesOf(const Json& node, std::vector<std::string>& names) {
-  if (node["kind"] == "variable") {
-    const std::string name = node["name"];
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  }
-  if (node.contains("items")) {
-    for (const auto& c : node["items"]) VariablesOf(c, names);
-  }
-}
-
 // Applies one edit as `hartdd set` does: the check against the current description, then the
 // write and the post-edit actions. Raises engine::EditRejected.
 engine::EditOutcome ApplyEdit(engine::Engine& e, const std::string& name, const Json& value) {
@@ -87,6 +74,15 @@ engine::EditOutcome ApplyEdit(engine::Engine& e, const std::string& name, const 
 }
 
 }  // namespace
+
+Json ParseBody(const std::string& body, const std::string& form) {
+  try {
+    if (engine::NestedBeyond(body)) throw std::invalid_argument("nested too deep");
+    return Json::parse(body);
+  } catch (const std::exception&) {
+    throw Refusal(400, "the body is not JSON: " + form);
+  }
+}
 
 std::string Language(const std::multimap<std::string, std::string>& query) {
   const std::string language = Query(query, "lang", "en");
@@ -97,13 +93,16 @@ std::string Language(const std::multimap<std::string, std::string>& query) {
 }
 
 Api::Api(std::string folder, const std::string& library, std::vector<std::string> devices)
-    : folder_(std::move(folder)), devices_(std::move(devices)) {
+    : folder_(std::move(folder)),
+      component_(engine::Component::LoadFile(library)),
+      devices_(devices),
+      transmitters_(component_, std::move(devices), stopping_),
+      methods_(transmitters_, stopping_) {
   std::error_code ec;
   realFolder_ = fs::canonical(folder_, ec).string();
   if (ec || !fs::is_directory(realFolder_)) {
     throw std::runtime_error("--datasets " + folder_ + ": not a folder");
   }
-  component_ = engine::Component::LoadFile(library);
 }
 
 std::unique_ptr<engine::Engine> Api::NewEngine() {
@@ -182,36 +181,7 @@ Json Api::Tree(const std::string& name, const std::string& menu, const std::stri
 
 Json Api::View(const std::string& name, const std::string& language) {
   auto e = Load(DataSetPath(name));
-  Json tree = hartdd::TreeJson(engine::MenuTree(*e, "root_menu_OFFLINE", language));
-  std::vector<std::string> names;
-  VariablesOf(tree, names);
-  const bool writeProtected = engine::IsVariable(*e, kWriteProtect) &&
-                              engine::ValueToJson(e->GetValue(kWriteProtect)) == Json(1);
-  Json variables = Json::object();
-  for (const auto& n : names) {
-    Json d = hartdd::DescribeItem(*e, n, host::kVariableKind);
-    Json v;
-    v["label"] = Localized(d["label"], language);
-    v["help"] = Localized(d["help"], language);
-    v["unit"] = Localized(d["unit"], language);
-    v["writable"] = d["handling"]["write"];
-    Json type = d["type"];
-    for (auto& item : type["enum"]) {
-      item["description"] = Localized(item["description"], language);
-      item["help"] = Localized(item["help"], language);
-    }
-    for (auto& bit : type["bits"]) bit["description"] = Localized(bit["description"], language);
-    v["type"] = std::move(type);
-    if (!d["handling"]["write"].get<bool>()) {
-      v["readOnlyReason"] = writeProtected && n != kWriteProtect
-                                ? "write protection: enter the key code under Service functions"
-                                : "not writable in this configuration";
-    }
-    variables[n] = std::move(v);
-  }
-  return {{"tree", std::move(tree)},
-          {"variables", std::move(variables)},
-          {"writeProtected", writeProtected}};
+  return ViewJson(*e, "root_menu_OFFLINE", language, kWriteProtect);
 }
 
 Json Api::Describe(const std::string& name, const std::string& item) {
@@ -262,6 +232,51 @@ Json Api::Set(const std::string& name, const std::string& body) {
   return hartdd::ChangesJson(engine::Changes(*e, before, e->Values()), messages);
 }
 
+Json Api::Device(const std::string& method, const std::string& what,
+                 const std::multimap<std::string, std::string>& query, const std::string& body) {
+  auto expect = [&](const char* want) {
+    if (method != want) throw Refusal(405, method + " is not allowed here (use " + want + ")");
+  };
+  if (what == "view") {
+    expect("GET");
+    return transmitters_.View(Query(query, "device", ""), Language(query));
+  }
+  if (what == "live") {
+    expect("GET");
+    std::vector<std::string> names;
+    std::string list = Query(query, "names", "");
+    std::replace(list.begin(), list.end(), ',', '/');
+    for (const auto& n : Split(list)) {
+      if (!n.empty()) names.push_back(n);
+    }
+    if (names.empty() || names.size() > 64) {
+      throw Refusal(400, "names: one to 64 variable names, separated by commas");
+    }
+    return transmitters_.Live(Query(query, "device", ""), names, Language(query));
+  }
+  if (what == "method") {
+    expect("GET");
+    return methods_.Info(Query(query, "device", ""), Query(query, "method", ""), Language(query));
+  }
+  if (what == "answer") {
+    expect("POST");
+    return methods_.Answer(body);
+  }
+  if (what == "set") {
+    expect("POST");
+    const Json request = ParseBody(body, "{\"device\": ADDR, \"values\": {NAME: VALUE, ...}}");
+    if (!request.is_object() || request.size() != 2 || !request.contains("device") ||
+        !request["device"].is_string() || !request.contains("values") ||
+        !request["values"].is_object() || request["values"].empty()) {
+      throw Refusal(400,
+                    "the body is {\"device\": ADDR, \"values\": {NAME: VALUE, ...}} with at "
+                    "least one value");
+    }
+    return transmitters_.Set(request["device"], request["values"]);
+  }
+  throw Refusal(404, "no such API path");
+}
+
 std::string Api::Shown(const std::string& what) const {
   // Messages name a file by its place in the served folder only.
   std::string shown = what;
@@ -288,14 +303,13 @@ Api::TransferRequest Api::CheckTransfer(const std::string& name, const std::stri
   } catch (const std::exception&) {
     throw Refusal(400, "the body is not JSON: {\"device\": ADDR}");
   }
-  if (!request.is_object() || !request.contains("device") || !request["device"].is_string()) {
-    throw Refusal(400, "the body is {\"device\": ADDR}");
+  if (!request.is_object() || !request.contains("device") || !request["device"].is_string() ||
+      (request.contains("force") && !request["force"].is_boolean())) {
+    throw Refusal(400, "the body is {\"device\": ADDR} (a download may add \"force\": true)");
   }
   r.device = request["device"].get<std::string>();
-  if (std::find(devices_.begin(), devices_.end(), r.device) == devices_.end()) {
-    throw Refusal(400, hart::Quoted(r.device) +
-                           " is not a transmitter this server offers (hartdd serve --device)");
-  }
+  r.force = request.value("force", false);
+  transmitters_.CheckOffered(r.device);
   return r;
 }
 
@@ -310,32 +324,66 @@ Json Api::RunTransfer(const TransferRequest& r, const std::function<void(const J
     engine::ApplyDefaults(*e);
     e->SetValue("__QZV__OnlineMode", host::Variant(std::int32_t{0}));
   }
-  std::shared_ptr<hartdd::Connection> connection;
-  const bool simulated = r.device.rfind("sim", 0) == 0;
-  if (simulated) {
-    auto& kept = simulated_[r.device];
-    if (!kept) kept = std::make_shared<hartdd::Connection>(r.device);
-    connection = kept;
-  } else {
-    connection = std::make_shared<hartdd::Connection>(r.device);
-  }
+  // The data sets wait while this runs: a transmitter held by a method dialog is said busy
+  // at once rather than after a long wait.
+  Transmitters::Held held(transmitters_, r.device, std::chrono::seconds(2));
+  const auto connection = held.Connection();
   engine::TransferSummary s;
+  std::optional<engine::TransmitterIdentity> identity;
   {
     engine::Transfer transfer(*e, connection->frames(), engine::HartLinkOptions{});
+    transfer.SetStopRequest([this] { return stopping_.load(); });
     auto report = [&](const engine::TransferProgress& p) {
       progress(
           {{"phase", p.phase}, {"done", p.done}, {"total", p.total}, {"variable", p.variable}});
     };
+    if (!r.upload) {
+      // As `hartdd download` does: only into a transmitter the data set fits.
+      std::string error;
+      identity = engine::IdentifyTransmitter(*e, transfer.link(), &error);
+      std::string refused;
+      if (!identity) {
+        refused = error;
+      } else if (stopping_) {
+        refused = "the server is stopping";
+      } else {
+        const auto check = engine::CheckIdentity(*e, *identity);
+        refused = check.refused;
+        if (refused.empty() && !check.otherTransmitter.empty() && !r.force) {
+          refused = check.otherTransmitter +
+                    " (copying a configuration into a replacement transmitter is what "
+                    "\"force\": true is for)";
+        }
+      }
+      if (!refused.empty()) {
+        held.Keep();
+        s.error = "refused: " + refused + "; nothing was written";
+        Json out = hartdd::TransferSummaryJson(s);
+        out["refused"] = refused;
+        return out;
+      }
+    }
     s = r.upload ? transfer.Upload(report) : transfer.Download(report);
   }
-  connection->Keep();
-  if (s.ok) engine::SaveDataSet(*e, r.path, loaded);
-  return hartdd::TransferSummaryJson(s);
+  held.Keep();
+  if (!r.upload) held.Forget();
+  if (s.ok) {
+    // The data set now belongs to the transmitter it was read from or written into.
+    if (r.upload) {
+      e->SetTransmitter(engine::IdentityInValues(*e));
+    } else {
+      identity->tag = engine::IdentityInValues(*e).tag;
+      e->SetTransmitter(identity);
+    }
+    engine::SaveDataSet(*e, r.path, loaded);
+  }
+  Json out = hartdd::TransferSummaryJson(s);
+  if (s.interrupted) out["error"] = "stopped: the server is stopping; " + s.error;
+  return out;
 }
 
 Answer Api::Handle(const std::string& method, const std::string& path,
                    const std::multimap<std::string, std::string>& query, const std::string& body) {
-  std::lock_guard<std::mutex> guard(mutex_);
   try {
     const auto parts = Split(path);  // "/datasets/a.json/tree" -> "", "datasets", ...
     const std::size_t n = parts.size();
@@ -343,6 +391,9 @@ Answer Api::Handle(const std::string& method, const std::string& path,
       if (method != want) throw Refusal(405, method + " is not allowed here (use " + want + ")");
     };
     if (n < 2 || !parts[0].empty()) throw Refusal(404, "no such API path");
+    // A transmitter's work holds its own lock, not the data sets'.
+    if (n == 3 && parts[1] == "device") return {200, Device(method, parts[2], query, body)};
+    std::lock_guard<std::mutex> guard(mutex_);
     if (n == 2 && parts[1] == "items") {
       expect("GET");
       return {200, Items(Query(query, "kind", ""))};

@@ -12,10 +12,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-
-namespace hartdd {
-class Connection;
-}
+#include "web/method_dialog.h"
+#include "web/transmitters.h"
 
 namespace web {
 
@@ -45,6 +43,12 @@ class Api {
                 const std::multimap<std::string, std::string>& query, const std::string& body);
 
   const std::string& folder() const { return folder_; }
+  Transmitters& transmitters() { return transmitters_; }
+  MethodDialogs& methods() { return methods_; }
+  // Asked between the commands of every transfer, edit and method: once true, they stop
+  // after their closing steps.
+  void RequestStop() { stopping_ = true; }
+  bool Stopping() const { return stopping_; }
   // An error message with the served folder's place taken out of the file names it quotes.
   std::string Shown(const std::string& what) const;
 
@@ -54,14 +58,32 @@ class Api {
     std::string path;    // its file
     std::string device;  // the address
     bool upload = false;
+    bool force = false;  // a download into another transmitter than the data set's own
   };
-  // Checks `POST /api/datasets/NAME/upload|download` with {"device": ADDR}; raises Refusal.
+  // Checks `POST /api/datasets/NAME/upload|download` with {"device": ADDR} (a download also
+  // takes "force": true); raises Refusal.
   TransferRequest CheckTransfer(const std::string& name, const std::string& body, bool upload);
   // Runs it, each step reported to `progress` ({"phase", "done", "total", "variable"}), and
-  // answers the summary as `upload --json` / `download --json` print it. The data set is
-  // written only when the transfer completes.
+  // answers the summary as `upload --json` / `download --json` print it. A download first
+  // identifies the transmitter and refuses one the data set does not fit, as `hartdd download`
+  // does. The data set is written only when the transfer completes.
   Json RunTransfer(const TransferRequest& request,
                    const std::function<void(const Json&)>& progress);
+
+  // A data set compared with a transmitter or a second data set.
+  struct CompareRequest {
+    std::string name, path;        // the data set
+    std::string other, otherPath;  // the second data set, or
+    std::string device;            // the transmitter
+    std::string language = "en";
+  };
+  // Checks `POST /api/datasets/NAME/compare` with {"device": ADDR} or {"dataset": NAME};
+  // raises Refusal.
+  CompareRequest CheckCompare(const std::string& name, const std::string& body);
+  // Compares them; reading the transmitter reports each step to `progress`. Answers
+  // {"a", "b", "compared", "same", "differences" (as `diff --json`), "values" (every value
+  // compared, both sides, "differs")}.
+  Json RunCompare(const CompareRequest& request, const std::function<void(const Json&)>& progress);
 
  private:
   struct Opened;
@@ -78,16 +100,22 @@ class Api {
   Json View(const std::string& name, const std::string& language);
   Json Describe(const std::string& name, const std::string& item);
   Json Set(const std::string& name, const std::string& body);
+  // /api/device/view, /live and /set: a transmitter's online menus, live values and edits.
+  Json Device(const std::string& method, const std::string& what,
+              const std::multimap<std::string, std::string>& query, const std::string& body);
 
   std::string folder_;
   std::string realFolder_;
   std::shared_ptr<engine::Component> component_;
   std::vector<std::string> devices_;
-  // Simulated transmitters live as long as the server, so that what one request wrote into
-  // them the next one reads.
-  std::map<std::string, std::shared_ptr<hartdd::Connection>> simulated_;
+  std::atomic<bool> stopping_{false};
+  Transmitters transmitters_;
+  MethodDialogs methods_;
   std::mutex mutex_;
 };
+
+// A request body as JSON; raises Refusal (400) naming the `form` expected.
+Json ParseBody(const std::string& body, const std::string& form);
 
 // The language a request asks for: en, de, fr or kt; raises Refusal for any other.
 std::string Language(const std::multimap<std::string, std::string>& query);

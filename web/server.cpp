@@ -3,8 +3,11 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -152,29 +155,73 @@ int Serve(const ServeOptions& options) {
     SendJson(res, 403, {{"error", why}});
     return httplib::Server::HandlerResponse::Handled;
   });
-  // Transfers answer with an event stream: "progress" events, then "summary" (or "error").
-  server.Post(R"(/api/datasets/([^/]+)/(upload|download))", [&](const httplib::Request& req,
-                                                                httplib::Response& res) {
-    Api::TransferRequest r;
+  // Work that answers with an event stream ("event: NAME", "data: JSON"); each counts as
+  // running until its last event, so that a stop waits for its closing steps.
+  std::atomic<int> running{0};
+  using Send = std::function<void(const char*, const Json&)>;
+  using Body = std::function<void(const Send&, const std::function<bool()>&)>;
+  auto stream = [&api, &running](httplib::Response& res, Body body) {
+    ++running;
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [&api, body](std::size_t, httplib::DataSink& sink) {
+          auto send = [&](const char* event, const Json& j) {
+            const std::string text =
+                std::string("event: ") + event + "\ndata: " + j.dump() + "\n\n";
+            sink.write(text.data(), text.size());
+          };
+          try {
+            body(send, [&sink] { return sink.is_writable(); });
+          } catch (const Refusal& x) {
+            send("error", {{"error", x.what()}});
+          } catch (const std::exception& x) {
+            send("error", {{"error", api.Shown(x.what())}});
+          }
+          sink.done();
+          return true;
+        },
+        [&running](bool) { --running; });
+  };
+  auto refused = [](httplib::Response& res, const Refusal& x) {
+    SendJson(res, x.status, {{"error", x.what()}});
+  };
+  // Transfers: "progress" events, then "summary" (or "error").
+  server.Post(R"(/api/datasets/([^/]+)/(upload|download))",
+              [&](const httplib::Request& req, httplib::Response& res) {
+                Api::TransferRequest r;
+                try {
+                  r = api.CheckTransfer(req.matches[1], req.body, req.matches[2] == "upload");
+                } catch (const Refusal& x) {
+                  return refused(res, x);
+                }
+                stream(res, [&api, r](const Send& send, const std::function<bool()>&) {
+                  send("summary", api.RunTransfer(r, [&](const Json& p) { send("progress", p); }));
+                });
+              });
+  // Compare: "progress" while the transmitter is read, then "summary".
+  server.Post(R"(/api/datasets/([^/]+)/compare)",
+              [&](const httplib::Request& req, httplib::Response& res) {
+                Api::CompareRequest r;
+                try {
+                  r = api.CheckCompare(req.matches[1], req.body);
+                } catch (const Refusal& x) {
+                  return refused(res, x);
+                }
+                stream(res, [&api, r](const Send& send, const std::function<bool()>&) {
+                  send("summary", api.RunCompare(r, [&](const Json& p) { send("progress", p); }));
+                });
+              });
+  // A method run as a dialog: "started", a "message" for each message (answered through
+  // /api/device/answer), then "summary".
+  server.Post("/api/device/method", [&](const httplib::Request& req, httplib::Response& res) {
+    MethodDialogs::Request r;
     try {
-      r = api.CheckTransfer(req.matches[1], req.body, req.matches[2] == "upload");
+      r = api.methods().Check(req.body);
     } catch (const Refusal& x) {
-      SendJson(res, x.status, {{"error", x.what()}});
-      return;
+      return refused(res, x);
     }
-    res.set_chunked_content_provider("text/event-stream", [&api, r](std::size_t,
-                                                                    httplib::DataSink& sink) {
-      auto send = [&](const char* event, const Json& j) {
-        const std::string text = std::string("event: ") + event + "\ndata: " + j.dump() + "\n\n";
-        sink.write(text.data(), text.size());
-      };
-      try {
-        send("summary", api.RunTransfer(r, [&](const Json& p) { send("progress", p); }));
-      } catch (const std::exception& x) {
-        send("error", {{"error", api.Shown(x.what())}});
-      }
-      sink.done();
-      return true;
+    stream(res, [&api, r](const Send& send, const std::function<bool()>& connected) {
+      api.methods().Run(r, send, connected);
     });
   });
   auto api_handler = [&](const httplib::Request& req, httplib::Response& res) {
@@ -226,6 +273,27 @@ int Serve(const ServeOptions& options) {
   std::thread listener([&] { server.listen_after_bind(); });
   int signal = 0;
   sigwait(&stop, &signal);
+  // Work under way stops after its closing steps (the transmitter locked again, values read
+  // back), as the command line's does; a second signal is only noted.
+  api.RequestStop();
+  std::atomic<bool> done{false};
+  std::thread notice([&] {
+    int again = 0;
+    sigset_t more = stop;
+    timespec tick{0, 200 * 1000 * 1000};
+    while (!done) {
+      again = sigtimedwait(&more, nullptr, &tick);
+      if (again > 0 && !done) {
+        std::cerr << "hartdd: " << (again == SIGINT ? "SIGINT" : "SIGTERM")
+                  << " ignored: stopping after the closing steps of the work under way\n";
+      }
+    }
+  });
+  for (int waited = 0; running > 0 && waited < 600; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  done = true;
+  notice.join();
   server.stop();
   listener.join();
   std::cout << "stopped" << std::endl;

@@ -10,10 +10,13 @@ void AddServeCommand(Cli& cli) {
   std::string& library = cli.library();
   auto* serve = cli.Add(
       "serve",
-      "the configuration page and its JSON API over HTTP, until SIGINT or SIGTERM: the data "
-      "sets of a folder and the transmitters named with --device, their menus as the component "
-      "computes them, edits checked as `hartdd set` checks them; the first line printed is "
-      "\"serving on http://HOST:PORT/\" (port 0 picks a free port)",
+      "the configuration page and its JSON API over HTTP, until SIGINT or SIGTERM (work under "
+      "way stops after its closing steps, as the command line's does): the data sets of a "
+      "folder and the transmitters named with --device, their offline and online menus as the "
+      "component computes them, edits checked as `hartdd set` checks them, live values with a "
+      "trend, methods as dialogs, upload, download (the transmitter identified first) and "
+      "compare; the first line printed is \"serving on http://HOST:PORT/\" (port 0 picks a "
+      "free port)",
       [o, &library] {
         o->library = library;
         return web::Serve(*o);

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import unittest
+import urllib.parse
 
 from serve_support import Served
 
@@ -165,6 +166,40 @@ class ApiTest(unittest.TestCase):
             ("POST", "/api/datasets/new.txt/upload", b'{"device": "sim"}', {}, 400),
             ("POST", "/api/datasets/..%2Fx.json/upload", b'{"device": "sim"}', {}, 404),
             ("POST", "/api/datasets/plant.json/set", b"x" * (2 << 20), {}, 413),
+            # transmitters: only those offered, methods by their names, answers to runs
+            ("GET", "/api/device/view?device=sim", None, {}, 400),
+            ("GET", "/api/device/view", None, {}, 400),
+            ("POST", "/api/device/view?device=sim", b"{}", {}, 405),
+            ("GET", "/api/device/live?device=sim&names=Out_Value", None, {}, 400),
+            ("GET", "/api/device/live?device=sim", None, {}, 400),
+            ("GET", "/api/device/live?device=sim&names=" + ",".join(["Out_Value"] * 65), None,
+             {}, 400),
+            ("POST", "/api/device/set", b'{"device": "sim", "values": {"Out_Damping": 1}}', {},
+             400),
+            ("POST", "/api/device/set", b'{"device": "sim"}', {}, 400),
+            ("POST", "/api/device/set", b"[", {}, 400),
+            ("GET", "/api/device/method?device=sim&method=Method_Preset", None, {}, 400),
+            ("POST", "/api/device/method", b'{"device": "sim", "method": "read_certificates"}',
+             {}, 400),
+            ("POST", "/api/device/method", b'{"method": "read_certificates"}', {}, 400),
+            ("POST", "/api/device/method", b'{"device": 1, "method": "x"}', {}, 400),
+            ("POST", "/api/device/answer", b'{"run": 12345, "answer": "continue"}', {}, 404),
+            ("POST", "/api/device/answer", b'{"run": 1, "answer": "maybe"}', {}, 400),
+            ("POST", "/api/device/answer", b'{"run": "1", "answer": "abort"}', {}, 400),
+            ("GET", "/api/device/answer", None, {}, 405),
+            ("GET", "/api/device/nothing", None, {}, 404),
+            ("POST", "/api/datasets/plant.json/compare", b'{"device": "sim"}', {}, 400),
+            ("POST", "/api/datasets/plant.json/compare", b"{}", {}, 400),
+            ("POST", "/api/datasets/plant.json/compare",
+             b'{"device": "sim", "dataset": "plant.json"}', {}, 400),
+            ("POST", "/api/datasets/plant.json/compare", b'{"dataset": "../outside.json"}', {},
+             400),
+            ("POST", "/api/datasets/plant.json/compare", b'{"dataset": "link.json"}', {}, 403),
+            ("POST", "/api/datasets/plant.json/compare", b'{"dataset": "missing.json"}', {},
+             404),
+            ("POST", "/api/datasets/missing.json/compare", b'{"dataset": "plant.json"}', {}, 404),
+            ("POST", "/api/datasets/plant.json/compare",
+             b'{"dataset": "plant.json", "lang": "xx"}', {}, 400),
         ]
         for method, path, body, headers, want in cases:
             with self.subTest(method=method, path=path, body=(body or b"")[:60], headers=headers):
@@ -188,6 +223,195 @@ class ApiTest(unittest.TestCase):
         status, ctype, body = self.get("/static/app.js")
         self.assertEqual(status, 200)
         self.assertTrue(ctype.startswith("text/javascript"))
+
+
+def events(port, path, body, on_event=None, timeout=120):
+    """POSTs `body` and reads the event stream answered: [(event, data), ...]. `on_event` is
+    called with each as it comes (to answer a method's message while the run waits)."""
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
+    got = []
+    try:
+        data = json.dumps(body).encode()
+        conn.request("POST", path, body=data, headers={
+            "Host": "127.0.0.1:%d" % port, "Content-Type": "application/json"})
+        res = conn.getresponse()
+        if res.status != 200:
+            return res.status, json.loads(res.read())
+        assert res.getheader("Content-Type").startswith("text/event-stream")
+        name = None
+        while True:
+            line = res.readline()
+            if not line:
+                break
+            line = line.decode().rstrip("\n")
+            if line.startswith("event: "):
+                name = line[7:]
+            elif line.startswith("data: "):
+                got.append((name, json.loads(line[6:])))
+                if on_event:
+                    on_event(*got[-1])
+        return 200, got
+    finally:
+        conn.close()
+
+
+class OnlineTest(unittest.TestCase):
+    """The transmitter's side of the API against the simulated transmitter over HART-IP."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.served = Served(HARTDD, transmitter=True)
+        cls.device = cls.served.transmitter.address
+
+    @classmethod
+    def tearDownClass(cls):
+        assert cls.served.stop() == 0
+
+    def get(self, path):
+        status, _, body = request(self.served.port, "GET", path)
+        self.assertEqual(status, 200, body)
+        return json.loads(body)
+
+    def post(self, path, doc):
+        return request(self.served.port, "POST", path, body=json.dumps(doc).encode(),
+                       headers={"Content-Type": "application/json"})
+
+    def run_method(self, method, answer, **extra):
+        """Runs a method; each message is answered with `answer`. The events, in order."""
+        port = self.served.port
+
+        def reply(name, data):
+            if name == "message":
+                status, _, body = self.post("/api/device/answer",
+                                            {"run": data["run"], "answer": answer})
+                self.assertEqual(status, 200, body)
+
+        status, got = events(port, "/api/device/method",
+                             {"device": self.device, "method": method, **extra}, reply)
+        self.assertEqual(status, 200, got)
+        return got
+
+    def test_online_view_and_live_values(self):
+        q = "device=" + urllib.parse.quote(self.device, safe="")
+        view = self.get("/api/device/view?%s&lang=en" % q)
+        self.assertEqual(view["tree"]["name"], "root_menu_ONLINE")
+        menus = {m["name"]: m for m in view["tree"]["items"] if m["kind"] == "menu"}
+        measured = [i["name"] for i in menus["Measured_Values"]["items"]
+                    if i["kind"] == "variable"]
+        self.assertIn("Out_Value", measured)
+        self.assertIn("Out_Value_4_20", measured)
+        live = self.get("/api/device/live?%s&names=%s" % (q, ",".join(measured)))
+        self.assertEqual(sorted(live["values"]), sorted(measured))
+        for name in measured:
+            self.assertIsInstance(live["values"][name]["value"], float, name)
+        # Command 3 carries the sensor and junction values together; the PV, its loop current
+        # and its percent of range come each with a parameter read of its own: four commands
+        # for the six values, the fewest any choice of commands takes.
+        self.assertEqual(live["commands"], 4, live)
+        self.assertEqual(live["unread"], [])
+        self.assertIn("shown", live["status"])
+        # The same values as an upload of the same transmitter reads them.
+        status, got = events(self.served.port, "/api/datasets/live.json/upload",
+                             {"device": self.device})
+        self.assertTrue(got[-1][1]["ok"], got[-1])
+        uploaded = cli_json("get", self.served.path("live.json"), "--json", *measured)
+        for name in measured:
+            self.assertAlmostEqual(live["values"][name]["value"], uploaded[name], places=3)
+        status, _, body = request(self.served.port, "GET",
+                                  "/api/device/live?%s&names=NoSuchVariable" % q)
+        self.assertEqual(status, 422, body)
+
+    def test_method_message_answered(self):
+        # read_certificates shows one message. Continue: the run ends well.
+        got = self.run_method("read_certificates", "continue")
+        self.assertEqual([n for n, _ in got], ["started", "message", "summary"])
+        message = got[1][1]["text"]
+        summary = got[-1][1]
+        self.assertTrue(summary["ok"], summary)
+        self.assertFalse(summary["aborted"])
+        self.assertEqual(summary["messages"], [message])
+        # Abort: the step fails, the method takes its abort path and the run says so.
+        got = self.run_method("read_certificates", "abort", lang="de")
+        summary = got[-1][1]
+        self.assertEqual([n for n, _ in got], ["started", "message", "summary"])
+        self.assertFalse(summary["ok"])
+        self.assertTrue(summary["aborted"])
+        self.assertEqual(summary["error"], "aborted by the user")
+        self.assertEqual(summary["commands"], [])
+        self.assertEqual(summary["changed"], {})
+
+    def test_destructive_method_needs_confirmation(self):
+        info = self.get("/api/device/method?device=%s&method=Method_Preset"
+                        % urllib.parse.quote(self.device, safe=""))
+        self.assertIn("resets the configuration", info["confirm"])
+        live = "/api/device/live?device=%s&names=Preset,Configuration_Changed" % (
+            urllib.parse.quote(self.device, safe=""))
+        state = self.get(live)["values"]
+        status, got = events(self.served.port, "/api/device/method",
+                             {"device": self.device, "method": "Method_Preset"})
+        self.assertEqual(status, 409, got)
+        self.assertIn("confirmed", got["error"])
+        self.assertEqual(self.get(live)["values"], state)
+        info = self.get("/api/device/method?device=%s&method=ST_Method_ResetLastDiagnostic"
+                        % urllib.parse.quote(self.device, safe=""))
+        self.assertIsNone(info["confirm"])
+
+    def test_compare_after_an_online_change(self):
+        s = self.served
+        status, got = events(s.port, "/api/datasets/site.json/upload", {"device": self.device})
+        self.assertEqual(status, 200, got)
+        self.assertTrue(got[-1][1]["ok"], got[-1])
+        status, got = events(s.port, "/api/datasets/site.json/compare", {"device": self.device})
+        self.assertEqual(status, 200, got)
+        self.assertEqual(got[-1][0], "summary")
+        self.assertTrue(got[-1][1]["same"], got[-1][1]["differences"])
+        self.assertIn("progress", [n for n, _ in got])
+        # Released with the key code and changed online: the transmitter now differs.
+        status, _, body = self.post("/api/device/set", {"device": self.device,
+                                                        "values": {"KeyCode_Edit": 738}})
+        self.assertEqual(status, 200, body)
+        status, _, body = self.post("/api/device/set", {"device": self.device,
+                                                        "values": {"Out_Damping": 7.5}})
+        self.assertEqual(status, 200, body)
+        self.assertEqual(json.loads(body)["changed"]["Out_Damping"][1], 7.5)
+        status, got = events(s.port, "/api/datasets/site.json/compare",
+                             {"device": self.device, "lang": "de"})
+        summary = got[-1][1]
+        differs = {d["name"]: d for d in summary["differences"]}
+        self.assertIn("Out_Damping", differs)
+        self.assertEqual(differs["Out_Damping"]["b"], 7.5)
+        row = [v for v in summary["values"] if v["name"] == "Out_Damping"][0]
+        self.assertTrue(row["differs"])
+        self.assertTrue(all(v["differs"] == (v["name"] in differs) for v in summary["values"]))
+        # A refused online edit changes nothing.
+        status, _, body = self.post("/api/device/set", {"device": self.device,
+                                                        "values": {"Out_Damping": 99}})
+        self.assertEqual(status, 422, body)
+        status, got = events(s.port, "/api/datasets/site.json/compare", {"device": self.device})
+        self.assertEqual([(d["name"], d["a"], d["b"]) for d in got[-1][1]["differences"]],
+                         [(d["name"], d["a"], d["b"]) for d in summary["differences"]])
+        # Two data sets compare without a transmitter.
+        s.new("other.json")
+        status, got = events(s.port, "/api/datasets/site.json/compare", {"dataset": "other.json"})
+        self.assertEqual([n for n, _ in got], ["summary"])
+        self.assertEqual(got[0][1]["b"], "other.json")
+
+    def test_download_checks_the_transmitter_first(self):
+        s = self.served
+        status, got = events(s.port, "/api/datasets/mine.json/upload", {"device": self.device})
+        self.assertTrue(got[-1][1]["ok"], got[-1])
+        with open(s.path("mine.json")) as f:
+            doc = json.load(f)
+        doc["device"]["transmitter"]["device_id"] += 1
+        with open(s.path("mine.json"), "w") as f:
+            json.dump(doc, f)
+        saved = s.read("mine.json")
+        status, got = events(s.port, "/api/datasets/mine.json/download", {"device": self.device})
+        summary = got[-1][1]
+        self.assertFalse(summary["ok"])
+        self.assertIn("force", summary["refused"])
+        self.assertEqual(summary["commands"], 0)
+        self.assertEqual(s.read("mine.json"), saved)
 
 
 class TokenTest(unittest.TestCase):

@@ -56,6 +56,10 @@ class PageTest(unittest.TestCase):
         except TimeoutException:
             self.fail("waited %d s for %s" % (WAIT, what))
 
+    def settled(self):
+        """Waits until the page is not fetching what it shows next."""
+        self.wait(lambda b: not self.present("main[data-busy]"), "the page to settle")
+
     def find(self, selector):
         return self.wait(lambda b: b.find_element(By.CSS_SELECTOR, selector)
                          if b.find_elements(By.CSS_SELECTOR, selector) else None, selector)
@@ -64,16 +68,19 @@ class PageTest(unittest.TestCase):
         return bool(self.browser.find_elements(By.CSS_SELECTOR, selector))
 
     def open_tab(self, menu):
+        self.settled()
         self.find('[data-tab="%s"]' % menu).click()
         self.find('section.panel' + css(menu))
 
     def changed(self):
         """The names the last edit's change list shows, once it is there."""
+        self.settled()
         self.find("#changes li")
         return [li.get_attribute("data-item")
                 for li in self.browser.find_elements(By.CSS_SELECTOR, "#changes li")]
 
     def edit_text(self, name, text):
+        self.settled()
         field = self.find(css(name, "data-variable"))
         field.clear()
         field.send_keys(text, Keys.ENTER)
@@ -188,6 +195,94 @@ class PageTest(unittest.TestCase):
         if SCREENSHOT:
             self.open_tab("Sensor1")
             b.save_screenshot(SCREENSHOT)
+
+
+    def test_online_page(self):
+        """The transmitter opened online: live values and their trend, methods as dialogs, an
+        online change that a compare with the data set then shows."""
+        b = self.browser
+        device = self.served.transmitter.address
+        self.served.new("site.json")
+        b.get(self.served.url)
+
+        # The data set takes what the transmitter holds, and then compares the same.
+        self.find(css("site.json", "data-dataset")).click()
+        self.find("h2" + css("root_menu_OFFLINE"))
+        Select(self.find("#transfer-device")).select_by_value(device)
+        self.find("#upload").click()
+        self.wait(lambda b: b.find_element(By.CSS_SELECTOR, "#transfer-summary").text
+                  .startswith("upload done"), "the upload's summary")
+        self.compare_with(device)
+        self.assertRegex(self.find("#compare-phase").text, r"^same: no difference in \d+ values")
+
+        # Online: the root menu of the transmitter and its measured values, read again and
+        # again with fewer commands than values (several values a command), the PV drawn as a
+        # trend.
+        self.find(css(device, "data-device")).click()
+        self.find("h2" + css("root_menu_ONLINE"))
+        self.assertTrue(self.present("#online"))
+        self.wait(lambda b: int(b.find_element(By.CSS_SELECTOR, "#live-info")
+                                .get_attribute("data-reads") or 0) >= 2, "two live reads")
+        info = self.find("#live-info")
+        self.assertLess(int(info.get_attribute("data-commands")),
+                        int(info.get_attribute("data-values")), info.text)
+        self.wait(lambda b: int(b.find_element(By.CSS_SELECTOR, "#trend")
+                                .get_attribute("data-points") or 0) >= 2, "a trend of two points")
+        self.assertTrue(self.present("#trend polyline"))
+        self.assertRegex(self.find("#live " + css("Out_Value", "data-variable")).text, r"\d")
+        self.assertRegex(self.find("#live " + css("Out_Value_4_20", "data-variable")).text,
+                         r"\d")
+        if SCREENSHOT:
+            b.save_screenshot(SCREENSHOT.replace(".png", "-online.png"))
+
+        # Released with the key code, written into the transmitter.
+        self.open_tab("Service_Functions_ONLINE")
+        self.edit_text("KeyCode_Edit", "738")
+        self.changed()
+
+        # A method that resets the configuration asks first; Abort there sends nothing.
+        self.find(css("Method_Preset", "data-method")).click()
+        self.wait(lambda b: b.find_element(By.CSS_SELECTOR, "#method-dialog")
+                  .get_attribute("data-state") == "confirm", "the confirmation")
+        self.assertIn("resets the configuration", self.find("#method-message").text)
+        self.find("#method-abort").click()
+        self.wait(lambda b: b.find_element(By.CSS_SELECTOR, "#method-dialog")
+                  .get_attribute("data-state") == "done", "the dialog's end")
+        self.assertIn("nothing was sent", self.find("#method-message").text)
+        self.find("#method-close").click()
+        self.wait(lambda b: not self.present("#method-dialog"), "the dialog closed")
+
+        # A method run through its dialog to the end, the changes listed.
+        self.open_tab("Diagnosis")
+        self.find(css("HO_Method_ResetConfigChanged_1", "data-method")).click()
+        self.wait(lambda b: b.find_element(By.CSS_SELECTOR, "#method-dialog")
+                  .get_attribute("data-outcome") == "done", "the method's end")
+        self.assertIn("done", self.find("#method-message").text)
+        self.assertTrue(self.present("#method-result h4"))
+        self.find("#method-close").click()
+        self.wait(lambda b: not self.present("#method-dialog"), "the dialog closed")
+        self.settled()
+        self.find("h2" + css("root_menu_ONLINE"))
+
+        # An online change: a new damping written into the transmitter.
+        self.open_tab("Output_Menu")
+        self.edit_text("Out_Damping", "4.5")
+        self.assertIn("Out_Damping", self.changed())
+
+        # The data set now differs from the transmitter in the damping, highlighted.
+        self.find(css("site.json", "data-dataset")).click()
+        self.find("h2" + css("root_menu_OFFLINE"))
+        self.compare_with(device)
+        row = self.find("#compare-table tr.differs" + css("Out_Damping"))
+        self.assertIn("4.5", row.find_element(By.CSS_SELECTOR, "td.b").text)
+        self.assertRegex(self.find("#compare-phase").text, r"^\d+ of \d+ values differ")
+
+    def compare_with(self, device):
+        self.settled()
+        Select(self.find("#compare-with")).select_by_value("device:" + device)
+        self.find("#compare-run").click()
+        self.wait(lambda b: b.find_element(By.CSS_SELECTOR, "#compare")
+                  .get_attribute("data-state") == "done", "the comparison")
 
 
 if __name__ == "__main__":

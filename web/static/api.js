@@ -70,4 +70,18 @@ export const api = {
   // kind: 'upload' or 'download'
   transfer: (name, kind, device, onEvent) =>
     stream(`/datasets/${part(name)}/${kind}`, { device }, onEvent),
+  // with: {device: ADDR} or {dataset: NAME}
+  compare: (name, withWhat, lang, onEvent) =>
+    stream(`/datasets/${part(name)}/compare`, { ...withWhat, lang }, onEvent),
+  // A transmitter: its online menus, live values and edits.
+  deviceView: (device, lang) => call('GET', `/device/view?device=${part(device)}&lang=${part(lang)}`),
+  live: (device, names, lang) =>
+    call('GET', `/device/live?device=${part(device)}&names=${names.map(part).join(',')}&lang=${part(lang)}`),
+  deviceSet: (device, values) => call('POST', '/device/set', { device, values }),
+  // Methods as dialogs: what to show first, the run as an event stream, the answers.
+  methodInfo: (device, method, lang) =>
+    call('GET', `/device/method?device=${part(device)}&method=${part(method)}&lang=${part(lang)}`),
+  runMethod: (device, method, lang, confirmed, onEvent) =>
+    stream('/device/method', { device, method, lang, confirmed }, onEvent),
+  answer: (run, answer) => call('POST', '/device/answer', { run, answer }),
 };

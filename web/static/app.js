@@ -2,8 +2,16 @@
 // it for the current values, edits checked by the server as `hartdd set` checks them.
 import { api } from './api.js';
 import { editField, el } from './fields.js';
+import { LiveView } from './live.js';
+import { methodDialog } from './dialog.js';
+import { compareBox } from './compare.js';
 
-const state = { dataset: null, view: null, tab: null, lang: 'en', devices: [], transfer: null };
+// `dataset` or `device` names what is open (one of them).
+const state = {
+  dataset: null, device: null, view: null, tab: null, lang: 'en', devices: [], transfer: null,
+  live: null,
+};
+const LIVE_MENU = 'Measured_Values';
 
 const main = () => document.getElementById('main');
 
@@ -12,37 +20,96 @@ function show(error) {
   m.replaceChildren(el('p', { class: 'error', role: 'alert' }, error));
 }
 
+// A link in the list on the left that opens what it names.
+function sourceLink(list, attr, name, open) {
+  const a = el('a', { href: '#', [attr]: name }, name);
+  a.addEventListener('click', (ev) => {
+    ev.preventDefault();
+    open(name);
+  });
+  list.append(el('li', {}, undefined));
+  list.lastChild.append(a);
+}
+
 async function loadSources() {
   const doc = await api.datasets();
   const list = document.getElementById('datasets');
   list.replaceChildren();
-  for (const d of doc.datasets) {
-    const a = el('a', { href: '#', 'data-dataset': d.name }, d.name);
-    a.addEventListener('click', (ev) => {
-      ev.preventDefault();
-      openDataSet(d.name);
-    });
-    list.append(el('li', {}, undefined));
-    list.lastChild.append(a);
-  }
+  for (const d of doc.datasets) sourceLink(list, 'data-dataset', d.name, openDataSet);
   if (!doc.datasets.length) list.append(el('li', { class: 'hint' }, `no data sets in ${doc.folder}`));
   const devices = document.getElementById('devices');
   devices.replaceChildren();
   state.devices = doc.devices.map((d) => d.address);
-  for (const d of doc.devices) devices.append(el('li', { 'data-device': d.address }, d.address));
+  state.datasets = doc.datasets.map((d) => d.name);
+  for (const d of doc.devices) sourceLink(devices, 'data-device', d.address, openDevice);
   if (!doc.devices.length) devices.append(el('li', { class: 'hint' }, 'none (hartdd serve --device ADDR)'));
 }
 
-async function openDataSet(name, changes) {
-  if (state.dataset !== name) state.transfer = null;
-  state.dataset = name;
+// While the page fetches what it shows next, <main> carries data-busy (for tests and users'
+// own automation: the elements shown now are about to be replaced).
+async function busy(work) {
+  const m = main();
+  m.dataset.busy = String(Number(m.dataset.busy || 0) + 1);
   try {
-    state.view = await api.view(name, state.lang);
-  } catch (e) {
-    show(e.message);
-    return;
+    await work();
+  } finally {
+    const left = Number(m.dataset.busy) - 1;
+    if (left > 0) m.dataset.busy = String(left);
+    else delete m.dataset.busy;
   }
-  render(changes);
+}
+
+// Shows what `load()` answers, unless something else was opened meanwhile (`current()`).
+function openView(load, current, changes) {
+  return busy(async () => {
+    try {
+      state.view = await load();
+    } catch (e) {
+      show(e.message);
+      return;
+    }
+    if (current()) render(changes);
+  });
+}
+
+function openDataSet(name, changes) {
+  if (state.dataset !== name) state.transfer = null;
+  stopLive();
+  state.dataset = name;
+  state.device = null;
+  return openView(() => api.view(name, state.lang), () => state.dataset === name, changes);
+}
+
+// A transmitter: its online menus with the values read from it, live values on a timer.
+function openDevice(address, changes) {
+  if (state.device !== address) {
+    stopLive();
+    show(`reading ${address}…`);
+  }
+  state.device = address;
+  state.dataset = null;
+  return openView(() => api.deviceView(address, state.lang), () => state.device === address,
+    changes);
+}
+
+function stopLive() {
+  if (state.live) state.live.stop();
+  state.live = null;
+}
+
+// The variables on screen a live read asks for: the measured values, then the dynamic values
+// of the open tab (those the transmitter changes by itself).
+function liveNames() {
+  const names = [];
+  for (const e of document.querySelectorAll('#live .shown[data-variable], #main section.panel .var[data-live] .shown[data-variable]')) {
+    const n = e.getAttribute('data-variable');
+    if (!names.includes(n)) names.push(n);
+  }
+  return names;
+}
+
+function reopen(changes) {
+  return state.device ? openDevice(state.device, changes) : openDataSet(state.dataset, changes);
 }
 
 // ---------------------------------------------------------------- rendering
@@ -50,6 +117,7 @@ async function openDataSet(name, changes) {
 function variableRow(node, view) {
   const d = view.variables[node.name] || {};
   const row = el('div', { class: 'var', 'data-item': node.name });
+  if (state.device && d.dynamic) row.dataset.live = '';
   const label = el('label', { class: 'label', title: d.help || '' }, node.label);
   if (d.help) label.append(el('span', { class: 'help', title: d.help, tabindex: '0' }, '?'));
   row.append(label);
@@ -83,7 +151,17 @@ function itemNode(node, view, depth) {
   }
   const other = el('div', { class: node.kind, 'data-item': node.name });
   if (node.kind === 'method') {
-    const b = el('button', { type: 'button', disabled: '', title: 'methods run on a transmitter' }, node.label);
+    const b = el('button', { type: 'button', 'data-method': node.name }, node.label);
+    if (state.device && node.valid !== false) {
+      const device = state.device;
+      b.addEventListener('click', () => {
+        if (state.live) state.live.stop();
+        methodDialog(device, node.name, state.lang, () => openDevice(device));
+      });
+    } else {
+      b.disabled = true;
+      b.title = 'methods run on a transmitter: open one under Transmitters';
+    }
     other.append(b);
   } else {
     other.append(el('span', {}, node.label));
@@ -97,13 +175,24 @@ function render(changes) {
   const m = main();
   m.replaceChildren();
   const head = el('div', { class: 'title' });
-  head.append(el('h2', { 'data-item': root.name }, `${root.label} – ${state.dataset}`));
+  head.append(el('h2', { 'data-item': root.name }, `${root.label} – ${state.dataset || state.device}`));
+  if (state.device) head.append(el('span', { class: 'badge online', id: 'online' }, 'online'));
   if (view.writeProtected) head.append(el('span', { class: 'badge', id: 'write-protected' }, 'write protected'));
   m.append(head);
-  if (state.devices.length) m.append(transferBox());
+  if (state.dataset && state.devices.length) m.append(transferBox());
+  if (state.dataset) {
+    m.append(compareBox(state.dataset, (state.datasets || []).filter((n) => n !== state.dataset),
+      state.devices, () => state.lang));
+  }
   m.append(changesBox(changes));
+  // Online the measured values stand above the tabs, read on a timer.
+  const liveMenu = state.device && root.items.find((i) => i.kind === 'menu' && i.name === LIVE_MENU);
+  if (liveMenu) {
+    if (!state.live) state.live = new LiveView(state.device, liveNames, () => state.lang);
+    m.append(state.live.panel(liveMenu, view));
+  }
   // Menus of the root menu become tabs; other items stand above them.
-  const tabs = root.items.filter((i) => i.kind === 'menu');
+  const tabs = root.items.filter((i) => i.kind === 'menu' && i !== liveMenu);
   const loose = root.items.filter((i) => i.kind !== 'menu');
   for (const i of loose) m.append(itemNode(i, view, 1));
   if (!tabs.some((t) => t.name === state.tab)) state.tab = tabs.length ? tabs[0].name : null;
@@ -124,6 +213,7 @@ function render(changes) {
     for (const c of current.items) panel.append(itemNode(c, view, 2));
     m.append(panel);
   }
+  if (state.live) state.live.start();
 }
 
 // Upload and download between the open data set and a transmitter, with a progress bar fed by
@@ -200,24 +290,29 @@ function changesBox(changes) {
   return box;
 }
 
-async function edit(name, value, row) {
-  const refusal = row.querySelector('.refusal');
-  refusal.textContent = '';
-  try {
-    const changes = await api.set(state.dataset, { [name]: value });
-    await openDataSet(state.dataset, changes);
-  } catch (e) {
-    // The value is put back as the data set holds it; the reason stays at the field.
-    await openDataSet(state.dataset);
-    const again = main().querySelector(`.var[data-item="${CSS.escape(name)}"] .refusal`);
-    if (again) again.textContent = e.message;
-  }
+function edit(name, value, row) {
+  return busy(async () => {
+    const refusal = row.querySelector('.refusal');
+    refusal.textContent = '';
+    try {
+      const changes = state.device
+        ? await api.deviceSet(state.device, { [name]: value })
+        : await api.set(state.dataset, { [name]: value });
+      await reopen(changes);
+    } catch (e) {
+      // The value is put back as the data set (or the transmitter) holds it; the reason
+      // stays at the field.
+      await reopen();
+      const again = main().querySelector(`.var[data-item="${CSS.escape(name)}"] .refusal`);
+      if (again) again.textContent = e.message;
+    }
+  });
 }
 
 document.getElementById('lang').addEventListener('change', (ev) => {
   state.lang = ev.target.value;
   document.documentElement.lang = state.lang;
-  if (state.dataset) openDataSet(state.dataset);
+  if (state.dataset || state.device) reopen();
 });
 
 loadSources().catch((e) => show(e.message));
