@@ -26,6 +26,19 @@ class UsageError : public std::runtime_error {
 
 inline constexpr const char* kOnlineMode = "__QZV__OnlineMode";
 
+// The exit statuses, the same for every subcommand (as --help and the manual page say).
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;  // refused or failed: input, data set, device or link
+inline constexpr int kExitUsage = 2;   // the command line itself is wrong
+extern const char* const kExitStatusHelp;
+
+// The options every subcommand reads the same way, given before or after the subcommand.
+struct GlobalOptions {
+  std::string language = "en";  // of labels, texts and the tool's own words
+  bool quiet = false;           // no progress, summaries or lists of changes
+};
+const GlobalOptions& Global();
+
 // The tool's command line. Each subcommand file adds its subcommands with Add(), in the order
 // the help lists them, and binds its options to state its `run` keeps.
 class Cli {
@@ -42,18 +55,32 @@ class Cli {
   // A subcommand that only groups others.
   CLI::App* AddGroup(const std::string& name, const std::string& description);
 
+  // After every subcommand was added: the global options of the tool (--library, --lang,
+  // --json, --quiet), and --lang and --quiet on each subcommand that has no option of its own
+  // by that name.
+  void AddGlobalOptions();
+  // After parsing: the global options given before the subcommand passed on to it. Raises
+  // UsageError for one it does not take.
+  void PassGlobalOptions();
+
   // Runs the parsed subcommand; 2 when none was parsed.
   int Run() const;
 
  private:
   CLI::App& app_;
   std::string library_;
+  std::string language_;
+  bool json_ = false;
   std::vector<std::pair<CLI::App*, std::function<int()>>> runs_;
 };
 
 // ---------------------------------------------------------------- options several take
 
 void AddLibrary(CLI::App* sub, std::string& library);
+// --lang en|de|fr|kt (default from LC_ALL, LC_MESSAGES or LANG) for the texts of `what`.
+void AddLanguage(CLI::App* sub, std::string& language, const std::string& what);
+// --online 0|1|2: the online mode __QZV__OnlineMode to compute with.
+void AddOnline(CLI::App* sub, std::optional<int>& online);
 // "variable", "command", "menu", ...: the kinds --kind accepts.
 CLI::Validator ItemKinds();
 // --polling-address N.
@@ -77,6 +104,13 @@ struct ValueOptions {
   std::optional<int> online;
 };
 void ApplyValues(engine::Engine& e, const ValueOptions& v);
+
+// Raise the refusal (exit status 1) for `name`, which no item of `kind` (any kind when none)
+// is called, naming the nearest names there are.
+[[noreturn]] void NoSuchItem(const engine::Engine& e, const std::string& name,
+                             std::optional<std::int32_t> kind);
+// Raises NoSuchItem unless `name` is a variable of the device.
+void RequireVariable(const engine::Engine& e, const std::string& name);
 
 // ---------------------------------------------------------------- output
 

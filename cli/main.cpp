@@ -11,6 +11,8 @@
 #include <string>
 
 #include "cli/common.h"
+#include "cli/messages.h"
+#include "cli/parse_errors.h"
 
 namespace hartdd {
 
@@ -48,6 +50,27 @@ void AddDeviceCommand(Cli& cli);
 void AddServeCommand(Cli& cli);
 void AddVersionFlag(Cli& cli);
 void AddManualFlags(Cli& cli);  // --manual-page, --bash-completion (hidden, for the build)
+void AddHelpCommand(Cli& cli);
+
+namespace {
+
+// The language of a message about the command line itself: a valid --lang anywhere in it, the
+// environment's otherwise.
+std::string LanguageOfArguments(int argc, char** argv) {
+  std::string language = LanguageFromEnvironment();
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    std::string value;
+    if (word == "--lang" && i + 1 < argc) value = argv[i + 1];
+    if (word.rfind("--lang=", 0) == 0) value = word.substr(7);
+    for (const auto& known : Languages()) {
+      if (value == known) language = value;
+    }
+  }
+  return language;
+}
+
+}  // namespace
 }  // namespace hartdd
 
 int main(int argc, char** argv) {
@@ -58,6 +81,7 @@ int main(int argc, char** argv) {
       "transmitter.",
       "hartdd"};
   app.require_subcommand(1);
+  app.footer(std::string(hartdd::kExitStatusHelp) + "\n");
   app.set_help_all_flag("--help-all", "show the help of every subcommand");
 
   hartdd::Cli cli(app);
@@ -79,35 +103,42 @@ int main(int argc, char** argv) {
            &hartdd::AddScanCommand,
            &hartdd::AddDeviceCommand,
            &hartdd::AddServeCommand,
+           &hartdd::AddHelpCommand,
        }) {
     add(cli);
   }
+  cli.AddGlobalOptions();
 
+  // hartdd alone prints its usage, as --help does.
+  if (argc <= 1) {
+    std::cout << app.help();
+    return hartdd::Finish(hartdd::kExitDone);
+  }
+
+  hartdd::SetLanguage(hartdd::LanguageOfArguments(argc, argv));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // --help, --help-all, --version, and the manual page and completion already printed.
     if (e.get_exit_code() == 0) return hartdd::Finish(app.exit(e));
-    // One line: what was wrong, and where the usage is.
-    std::string what = e.what();
-    const std::string first = argc > 1 ? argv[1] : "";
-    const bool known =
-        !app.get_subcommands([&](const CLI::App* sub) { return sub->get_name() == first; }).empty();
-    if (!first.empty() && first[0] != '-' && !known) what = "unknown command: " + first;
+    // One line: what was wrong, in the tool's words, with the usage of the command.
+    std::string what =
+        hartdd::ExplainParseError(app, e, std::vector<std::string>(argv + 1, argv + argc));
     std::replace(what.begin(), what.end(), '\n', ' ');
-    std::cerr << "hartdd: " << what << " (hartdd --help shows the usage)\n";
-    return 2;
+    std::cerr << "hartdd: " << what << "\n";
+    return hartdd::kExitUsage;
   }
 
-  int status = 1;
+  int status = hartdd::kExitFailed;
   try {
+    cli.PassGlobalOptions();
     status = cli.Run();
   } catch (const hartdd::UsageError& e) {
     std::cerr << "hartdd: " << e.what() << "\n";
-    status = 2;
+    status = hartdd::kExitUsage;
   } catch (const std::exception& e) {
     std::cerr << "hartdd: " << e.what() << "\n";
-    status = 1;
+    status = hartdd::kExitFailed;
   }
   return hartdd::Finish(status);
 }

@@ -96,7 +96,8 @@ std::string ManualPage(const CLI::App& app) {
          "\\fI~/.local/share/hartdd/registry\\fR).\n"
       << ".SH FILES\n.TP\n.I PREFIX/lib/hartdd/QZVQMV_H11ca0102.so\nThe component of an "
          "installed tree, found from the folder of \\fBhartdd\\fR (\\fIPREFIX/bin\\fR).\n"
-      << ".SH EXIT STATUS\n0 on success, 1 when the command failed, 2 for a usage error.\n";
+      << ".SH EXIT STATUS\n"
+      << Roff(kExitStatusHelp) << "\n";
   return out.str();
 }
 

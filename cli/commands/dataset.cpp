@@ -41,6 +41,7 @@ int PutCommand(const std::string& library, const std::string& file,
   const auto before = e.Values();
   for (const auto& text : assignments) {
     auto [name, value] = engine::SplitAssignment(text);
+    RequireVariable(e, name);
     e.SetValue(name, engine::ValueForVariable(e, name, engine::ValueFromText(e, name, value)));
   }
   engine::SaveDataSet(e, file, loaded);

@@ -36,10 +36,7 @@ int DescribeCommand(const std::string& library, const DescribeOptions& o) {
       for (const auto& item : e.Items()) {
         if (item.name == name && (!want || item.kind == *want)) kinds.push_back(item.kind);
       }
-      if (kinds.empty()) {
-        throw UsageError("describe: no " + (want ? KindName(*want) + " " : "item ") + "is named " +
-                         hart::ShownName(name));
-      }
+      if (kinds.empty()) NoSuchItem(e, name, want);
       if (kinds.size() > 1) {
         std::string list;
         for (auto k : kinds) list += (list.empty() ? "" : ", ") + KindName(k);
@@ -92,8 +89,7 @@ void AddDescribeCommand(Cli& cli) {
                    "NAME=VALUE: a value to use, read as `set` reads it; "
                    "may be repeated")
       ->allow_extra_args(false);
-  describe->add_option("--online", d->values.online, "the online mode __QZV__OnlineMode: 0, 1 or 2")
-      ->check(CLI::Range(0, 2));
+  AddOnline(describe, d->values.online);
   describe->add_flag("--json", d->json, "print a JSON array with one object per item");
   describe->add_flag("--trace", d->trace, "also print the engine operations the component called");
 }

@@ -128,8 +128,7 @@ void AddDiffCommand(Cli& cli) {
   diff->add_option("second", o->second, "the data set file to compare it with");
   AddDeviceAddress(diff, o->address, o->pollingAddress, false);
   diff->add_flag("--all", o->all, "compare every variable, not only the settings");
-  diff->add_option("--lang", o->language, "language of labels and texts: en, de, fr or kt")
-      ->check(CLI::IsMember({"en", "de", "fr", "kt"}));
+  AddLanguage(diff, o->language, "labels, texts and messages");
   diff->add_flag("--json", o->json,
                  "print {\"a\", \"b\", \"compared\", \"same\", \"differences\": [{\"name\", "
                  "\"label\", \"a\", \"b\", \"aShown\", \"bShown\", \"onlyIn\"}]}");

@@ -55,8 +55,7 @@ void AddItemsCommand(Cli& cli) {
   items->add_option("--grep", o->grep,
                     "TEXT: only items whose name, label or help holds TEXT (in any language, "
                     "ignoring case)");
-  items->add_option("--lang", o->language, "language of the labels: en, de, fr or kt (default en)")
-      ->check(CLI::IsMember({"en", "de", "fr", "kt"}));
+  AddLanguage(items, o->language, "labels");
   items->add_flag("--json", o->json, "print a JSON list of {\"name\", \"kind\"}");
 }
 

@@ -87,8 +87,7 @@ void AddReportCommand(Cli& cli) {
   AddLibrary(report, library);
   report->add_option("file", o->file, "the data set file")->required();
   AddDeviceAddress(report, o->address, o->pollingAddress, false);
-  report->add_option("--lang", o->language, "language of labels and texts: en, de, fr or kt")
-      ->check(CLI::IsMember({"en", "de", "fr", "kt"}));
+  AddLanguage(report, o->language, "report");
   report->add_option("-o,--output", o->output,
                      "FILE: the HTML file to write (replaced atomically); standard output when "
                      "not given or -");

@@ -55,7 +55,7 @@ int RunCommand(const std::string& library, const RunOptions& o,
   for (const auto& item : e.Items()) {
     isMethod = isMethod || (item.name == method && item.kind == host::kMethodKind);
   }
-  if (!isMethod) throw UsageError("run: no method is named " + hart::ShownName(method));
+  if (!isMethod) NoSuchItem(e, method, host::kMethodKind);
   engine::FileLock lock(o.file);
   const std::string loaded = engine::LoadDataSet(e, o.file);
   if (address.empty() && engine::NeedsDevice(e, method)) {

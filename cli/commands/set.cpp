@@ -39,6 +39,7 @@ int SetCommand(const std::string& library, const std::string& file,
   auto& e = *h.engine;
   engine::FileLock lock(file);
   const std::string loaded = engine::LoadDataSet(e, file);
+  for (const auto& text : assignments) RequireVariable(e, engine::SplitAssignment(text).first);
   const auto before = e.Values();
   std::vector<std::string> messages;
   std::string error;

@@ -14,7 +14,7 @@ namespace {
 struct TreeOptions {
   std::string menu;
   std::string dataset;
-  bool online = false;
+  std::optional<int> online;
   std::string language = "en";
   bool json = false;
 };
@@ -46,15 +46,16 @@ int TreeCommand(const std::string& library, const TreeOptions& o) {
   auto& e = *h.engine;
   ValueOptions values;
   values.dataset = o.dataset;
-  if (o.online) values.online = 1;
+  values.online = o.online;
   ApplyValues(e, values);
+  const bool online = o.online.value_or(0) > 0;
   const std::string menu =
-      !o.menu.empty() ? o.menu : (o.online ? "root_menu_ONLINE" : "root_menu_OFFLINE");
+      !o.menu.empty() ? o.menu : (online ? "root_menu_ONLINE" : "root_menu_OFFLINE");
   bool isMenu = false;
   for (const auto& item : e.Items()) {
     isMenu = isMenu || (item.name == menu && item.kind == host::kMenuKind);
   }
-  if (!isMenu) throw UsageError("tree: no menu is named " + hart::ShownName(menu));
+  if (!isMenu) NoSuchItem(e, menu, host::kMenuKind);
   const engine::TreeNode tree = engine::MenuTree(e, menu, o.language);
   if (o.json) {
     PrintJson(TreeJson(tree));
@@ -75,11 +76,10 @@ void AddTreeCommand(Cli& cli) {
   AddLibrary(tree, library);
   tree->add_option("menu", t->menu,
                    "menu to start from (default root_menu_OFFLINE, root_menu_ONLINE with "
-                   "--online)");
+                   "--online 1 or 2)");
   tree->add_option("--dataset", t->dataset, "take the values from this data set file");
-  tree->add_flag("--online", t->online, "show the tree as online (__QZV__OnlineMode = 1)");
-  tree->add_option("--lang", t->language, "language of the labels: en, de, fr or kt (default en)")
-      ->check(CLI::IsMember({"en", "de", "fr", "kt"}));
+  AddOnline(tree, t->online);
+  AddLanguage(tree, t->language, "labels, texts and marks");
   tree->add_flag("--json", t->json, "print the tree as one JSON object");
 }
 

@@ -140,7 +140,7 @@ TEST_F(Describe, MistakesAreRefused) {
       {{"describe", "NoSuchItem"}, "no item is named NoSuchItem"},
       {{"describe", "HEADER", "--kind", "variable"}, "no variable is named HEADER"},
       {{"describe", "sensortype_0"}, "no item is named sensortype_0"},
-      {{"describe", "PV_Mode", "--set", "nope=1"}, "no variable of this device is named nope"},
+      {{"describe", "PV_Mode", "--set", "nope=1"}, "no variable is named nope"},
       {{"describe", "PV_Mode", "--set", "PV_Mode=abc"}, "\"abc\" is not one of its values"},
       {{"describe"}, "name an item, or give --all"},
   };

@@ -220,7 +220,7 @@ TEST_F(Transfer, MethodsOnlineAndOffline) {
   EXPECT_NE(text.find("message: No certification\n"), std::string::npos) << text;
 
   auto unknown = Run({"run", "no_such_method", file});
-  EXPECT_EQ(unknown.code, 2);
+  EXPECT_EQ(unknown.code, 1);
   auto noServer = Run({"run", "Method_Preset", file, "--device", "hart-ip://127.0.0.1:1"});
   EXPECT_EQ(noServer.code, 1);
   EXPECT_EQ(std::count(noServer.err.begin(), noServer.err.end(), '\n'), 1) << noServer.err;

@@ -61,7 +61,7 @@ TEST_F(Tree, LanguagesAndTextOutput) {
 }
 
 TEST_F(Tree, OnlineRootAndUnknownMenu) {
-  Json online = OkJson({"tree", "--online", "--json"});
+  Json online = OkJson({"tree", "--online", "1", "--json"});
   EXPECT_EQ(online["name"], "root_menu_ONLINE");
   EXPECT_NE(Child(online, "Measured_Values"), nullptr);
   const Json* diagnosis = Child(online, "Diagnosis");
@@ -72,7 +72,7 @@ TEST_F(Tree, OnlineRootAndUnknownMenu) {
   EXPECT_EQ((*reset)["label"], "Last diagnostics reset");
 
   auto r = Run({"tree", "PV_Mode"});
-  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("no menu is named PV_Mode"), std::string::npos) << r.err;
 }
 

@@ -134,7 +134,6 @@ class BadInput : public clitest::CliTest {
 TEST_F(BadInput, Arguments) {
   const std::string longName(100000, 'A');
   const std::vector<Case> cases = {
-      {"no command", {}},
       {"unknown command", {"frobnicate"}, {}, "unknown command: frobnicate"},
       {"unknown option", {"info", "--bogus"}},
       {"missing file", {"get"}},
