@@ -94,7 +94,7 @@ TEST_F(DataSet, RefusedEditsLeaveTheFileByteIdentical) {
       {{"tag=\"ABCDEFGHI\""}, "is longer than 8 characters"},
       {{"tag=\"A~B\""}, "'~' cannot be stored in packed ASCII"},
       {{"date=\"2024-02-30\""}, "is not a date"},
-      {{"no_such_variable=1"}, "no variable of this device is named no_such_variable"},
+      {{"no_such_variable=1"}, "no variable is named no_such_variable"},
       {{"PV_Mode=abc"}, "PV_Mode (\"PV mode\"): \"abc\" is not one of its values (PV = SV1 [0]"},
       {{"Out_Damping=abc"}, "Out_Damping (\"Filter time\"): \"abc\" is not a number"},
       {{"PV_Mode"}, "is not NAME=VALUE"},
