@@ -1,5 +1,6 @@
 #include "cli/device_address.h"
 
+#include <iostream>
 #include <stdexcept>
 
 #include "cli/common.h"
@@ -11,6 +12,7 @@
 #include "host/file_read.h"
 #include "link/hart_ip.h"
 #include "link/in_process.h"
+#include "link/serial_link.h"
 
 namespace hartdd {
 
@@ -83,6 +85,14 @@ Connection::Connection(const std::string& address) {
     simulated_ =
         std::make_shared<SimulatedTransmitter>(address.size() > 4 ? address.substr(4) : "");
     frames_ = std::make_shared<hartlink::InProcessLink>(simulated_->device());
+    return;
+  }
+  if (address.rfind("serial:", 0) == 0) {
+    hartlink::SerialOptions options = hartlink::ParseSerialAddress(address);
+    if (options.trace) {
+      options.trace = [](const std::string& line) { std::cerr << "trace: " << line << std::endl; };
+    }
+    frames_ = std::make_shared<hartlink::SerialLink>(std::move(options));
     return;
   }
   for (const auto& scheme : {hartIp, hartIpUdp}) {

@@ -1,8 +1,8 @@
 // Device addresses of hartdd: "sim" (the simulated transmitter in process, factory state),
 // "sim:STATEFILE" (the same, its state loaded from and saved to STATEFILE),
 // "hart-ip://HOST:PORT" and "hart-ip-udp://HOST:PORT" (a transmitter behind a HART-IP server,
-// over TCP or UDP). The one place of the tool that
-// knows the simulator.
+// over TCP or UDP), "serial:PATH[?OPTIONS]" (a HART modem on a serial port, link/serial_link.h).
+// The one place of the tool that knows the simulator.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,8 @@ namespace hartdd {
 
 // The address forms, as help texts and errors list them.
 inline constexpr const char* kAddressForms =
-    "sim, sim:STATEFILE, hart-ip://HOST:PORT or hart-ip-udp://HOST:PORT";
+    "sim, sim:STATEFILE, hart-ip://HOST:PORT, hart-ip-udp://HOST:PORT or "
+    "serial:PATH[?rts=1&master=secondary&timeout=MS&retries=N&trace=1]";
 
 // The simulated transmitter in process: in its factory state, or with the state kept in
 // `stateFile` (loaded when the file exists, saved there by Keep()); or `devices` of them
@@ -50,8 +51,9 @@ int MaxSimulatedDevices();
 
 class Connection {
  public:
-  // Raises std::runtime_error for an address that is none of the four forms, a state file
-  // that does not load, or a HART-IP server that cannot be reached.
+  // Raises std::runtime_error for an address that is none of the forms, a state file that
+  // does not load, a HART-IP server that cannot be reached or a serial port that cannot be
+  // opened.
   explicit Connection(const std::string& address);
   std::shared_ptr<hartlink::FrameLink> frames() const { return frames_; }
   // Saves the simulated transmitter's state when the address names a state file.

@@ -440,6 +440,14 @@ bool Ktr520::AddressedToMe(const hart::Frame& f) const {
   return IsBroadcast(f.address) && f.command == 11;
 }
 
+hart::LineReply Ktr520::HandleOnLine(const Bytes& request) {
+  hart::LineReply reply;
+  reply.frame = Handle(request);
+  std::lock_guard lock(mutex_);
+  reply.preambles = static_cast<std::size_t>(Num("response_preambles"));
+  return reply;
+}
+
 Bytes Ktr520::Handle(const Bytes& request) {
   std::lock_guard lock(mutex_);
   std::string error;

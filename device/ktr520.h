@@ -47,6 +47,8 @@ class Ktr520 : public hart::FieldDevice {
   // One request frame in, the reply frame out; empty when the transmitter stays silent (frame
   // not for it, or too damaged to answer). Safe to call from several threads.
   hart::Bytes Handle(const hart::Bytes& request) override;
+  // The same, sent after `response_preambles` preambles.
+  hart::LineReply HandleOnLine(const hart::Bytes& request) override;
 
   // The state as JSON text, for a state file. Loading a text that is malformed, names an
   // unknown parameter or holds a value of the wrong type raises DeviceError and leaves the

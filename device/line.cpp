@@ -5,16 +5,18 @@ namespace device {
 SharedLine::SharedLine(std::vector<std::shared_ptr<hart::FieldDevice>> devices)
     : devices_(std::move(devices)) {}
 
-hart::Bytes SharedLine::Handle(const hart::Bytes& request) {
-  hart::Bytes answer;
+hart::Bytes SharedLine::Handle(const hart::Bytes& request) { return HandleOnLine(request).frame; }
+
+hart::LineReply SharedLine::HandleOnLine(const hart::Bytes& request) {
+  hart::LineReply answer;
   int answers = 0;
   for (const auto& d : devices_) {
-    hart::Bytes reply = d->Handle(request);
-    if (reply.empty()) continue;
+    hart::LineReply reply = d->HandleOnLine(request);
+    if (reply.frame.empty()) continue;
     ++answers;
     answer = std::move(reply);
   }
-  return answers == 1 ? answer : hart::Bytes();
+  return answers == 1 ? answer : hart::LineReply{};
 }
 
 std::string LineTag(std::size_t pollingAddress) {

@@ -19,6 +19,8 @@ class SharedLine : public hart::FieldDevice {
   // The one answer to a request; empty when nobody answers, and when two answer at once (on a
   // real line their signals collide and the master hears noise).
   hart::Bytes Handle(const hart::Bytes& request) override;
+  // The answer with the preambles of the transmitter that gave it.
+  hart::LineReply HandleOnLine(const hart::Bytes& request) override;
 
  private:
   std::vector<std::shared_ptr<hart::FieldDevice>> devices_;

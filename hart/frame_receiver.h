@@ -17,11 +17,8 @@
 namespace hart {
 
 // Preambles a receiver needs before a start delimiter (the rest may be lost to the carrier
-// detect of the modem), and the most a sender ever sends.
+// detect of the modem).
 inline constexpr std::size_t kMinReceivedPreambles = 2;
-inline constexpr std::size_t kMaxPreambles = 20;
-// The fewest preambles a master sends before it knows what the device asks for.
-inline constexpr std::size_t kDefaultPreambles = 5;
 
 struct ReceivedFrame {
   enum class Kind {

@@ -30,6 +30,10 @@ inline constexpr std::uint8_t kAddressMask = 0x3F;
 // A frame holds at most 255 data bytes; with a long address and no expansion bytes the whole
 // frame is at most 1 + 5 + 1 + 1 + 255 + 1 bytes.
 inline constexpr std::size_t kMaxFrameLength = 264;
+// Preambles (0xFF) before a frame on a serial line: a master sends at least kDefaultPreambles
+// until the device has said how many it needs; nobody sends more than kMaxPreambles.
+inline constexpr std::size_t kDefaultPreambles = 5;
+inline constexpr std::size_t kMaxPreambles = 20;
 // The "not a number / not available" float of HART.
 inline constexpr std::uint32_t kNotANumberBits = 0x7FA00000u;
 
