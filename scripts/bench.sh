@@ -45,5 +45,11 @@ echo
 grep -q 'NOT MET' "$work/traffic.txt" && failed=1
 
 echo
+echo "== 6. Upload and download over a serial line at 1200 bit/s (a pseudo-terminal; about a minute)"
+cmake --build "$build" --target ktr_serial_bench >/dev/null || exit 1
+"$build/bench/ktr_serial_bench" 2>&1 | tee "$work/serial.txt"
+grep -q 'NOT MET' "$work/serial.txt" && failed=1
+
+echo
 if [ $failed = 0 ]; then echo "every goal met"; else echo "some goals NOT MET (see above)"; fi
 exit 0

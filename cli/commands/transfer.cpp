@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -27,18 +29,36 @@ struct TransferOptions {
   bool dryRun = false;
 };
 
-// A progress bar on a terminal, a line at each quarter otherwise (both on stderr).
+// The time still to go at the rate measured so far ("0:42 left"); blank until a second has
+// passed, when the rate means something.
+std::string TimeLeft(std::chrono::steady_clock::duration elapsed, std::size_t done,
+                     std::size_t total) {
+  const double seconds = std::chrono::duration<double>(elapsed).count();
+  if (done == 0 || done >= total || seconds < 1) return std::string(10, ' ');
+  const auto left = static_cast<long>(
+      seconds * static_cast<double>(total - done) / static_cast<double>(done) + 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld left", left / 60, left % 60);
+  std::string out = text;
+  out.resize(std::max<std::size_t>(out.size(), 10), ' ');
+  return out;
+}
+
+// A progress bar with the time left on a terminal, a line at each quarter otherwise (both on
+// stderr).
 engine::ProgressFunction Progress() {
   const bool terminal = ::isatty(2) != 0;
-  return [terminal, lastQuarter = 0](const engine::TransferProgress& p) mutable {
+  return [terminal, lastQuarter = 0,
+          start = std::chrono::steady_clock::now()](const engine::TransferProgress& p) mutable {
     if (p.total == 0) return;
     if (terminal) {
       const std::size_t width = 30, filled = width * p.done / p.total;
       std::string name = p.variable.substr(0, 32);
       name.resize(32, ' ');
-      std::fprintf(stderr, "\r%s [%s%s] %3zu/%zu %s", p.phase.c_str(),
+      const std::string left = TimeLeft(std::chrono::steady_clock::now() - start, p.done, p.total);
+      std::fprintf(stderr, "\r%s [%s%s] %3zu/%zu %s %s", p.phase.c_str(),
                    std::string(filled, '#').c_str(), std::string(width - filled, '.').c_str(),
-                   p.done, p.total, name.c_str());
+                   p.done, p.total, left.c_str(), name.c_str());
       if (p.done == p.total) std::fprintf(stderr, "\n");
       std::fflush(stderr);
       return;

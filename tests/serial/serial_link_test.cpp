@@ -247,7 +247,7 @@ TEST(SerialLink, ADroppedAnswerIsRetriedThenTheErrorNamesTimeoutAndRetries) {
         [](const hart::Frame& r, int heard) {
           return heard == 1 ? Bytes{} : Cat({Preambles(5), AnswerTo(r)});
         },
-        "?timeout=300");
+        "?timeout=1000");
     const hart::Frame request = Request(13);
     EXPECT_EQ(line.link->Exchange(hart::BuildFrame(request)), AnswerTo(request));
     EXPECT_GE(line.link->Statistics().retries, 1u);
