@@ -42,8 +42,11 @@ define install-missing
 	fi
 endef
 
-# The project's own builds treat warnings as errors.
-CONFIGURE := cmake -G Ninja -DKTR_WERROR=ON
+# The project's own builds treat warnings as errors. Their RelWithDebInfo builds carry line
+# tables only (-g1): backtraces still name functions, files and lines, and a fresh build takes
+# about a third less time than with full debug information; the Debug build of
+# `make sanitize` keeps it all for a debugger.
+CONFIGURE := cmake -G Ninja -DKTR_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 .PHONY: all deps deps-build deps-test deps-bench deps-fuzz deps-clang deps-format deps-docs deps-package \
         build test sanitize clang demo bench fuzz docs package format format-check clean

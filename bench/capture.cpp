@@ -158,13 +158,13 @@ class P;
   }
 
 #define KB_PROXY_METHOD(shape, ...) PX_##shape(__VA_ARGS__)
-#define KB_PROXY_CLASS(I)                          \
-  template <>                                      \
-  class P<host::I> final : public Proxy<host::I> { \
-   public:                                         \
-    using Proxy::Proxy;                            \
-    static constexpr const char* kType = #I;       \
-    KB_METHODS_##I(KB_PROXY_METHOD)                \
+#define KB_PROXY_CLASS(I)                                     \
+  template <>                                                 \
+  class P<host::I> final : public Proxy<host::I> {            \
+   public:                                                    \
+    using Proxy::Proxy;                                       \
+    [[maybe_unused]] static constexpr const char* kType = #I; \
+    KB_METHODS_##I(KB_PROXY_METHOD)                           \
   };
 KB_INTERFACES(KB_PROXY_CLASS)
 #undef KB_PROXY_CLASS
