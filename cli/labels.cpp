@@ -6,15 +6,14 @@
 #include <iostream>
 
 #include "cli/common.h"
+#include "cli/messages.h"
+#include "cli/style.h"
 #include "engine/texts.h"
 #include "engine/values.h"
 
 namespace hartdd {
 
-std::string Quiet(const std::string& text) {
-  static const bool styled = ::isatty(1) != 0 && std::getenv("NO_COLOR") == nullptr;
-  return styled ? "\033[2m" + text + "\033[0m" : text;
-}
+std::string Quiet(const std::string& text) { return Styled(Style::Quiet, text); }
 
 std::string Called(const std::string& label, const std::string& name) {
   if (label.empty() || label == name) return name;
@@ -61,19 +60,24 @@ void PrintChanges(engine::Engine& e, const std::vector<engine::ValueChange>& cha
     PrintJson(ChangesJson(changes, messages));
     return;
   }
-  for (const auto& m : messages) std::cout << "message: " << engine::Localize(m, language) << "\n";
+  if (Global().quiet) return;
+  for (const auto& m : messages) {
+    std::cout << Say("message: %s", {engine::Localize(m, language)}) << "\n";
+  }
   for (const auto& c : changes) {
     if (!engine::IsVariable(e, c.name)) {
-      std::cout << c.name << ": " << Shown(c.before) << " → " << Shown(c.after) << "\n";
+      std::cout << c.name << ": " << Shown(c.before) << " → "
+                << Styled(Style::Changed, Shown(c.after)) << "\n";
       continue;
     }
     const auto d = e.DescribeVariable(c.name);
     const std::string label = d->label ? engine::Localize(*d->label, language) : "";
     std::cout << Called(label, c.name) << ": "
               << engine::ValueText(e, c.name, *d, c.before, language) << " → "
-              << engine::ValueText(e, c.name, *d, c.after, language) << "\n";
+              << Styled(Style::Changed, engine::ValueText(e, c.name, *d, c.after, language))
+              << "\n";
   }
-  if (changes.empty()) std::cout << "no value changed\n";
+  if (changes.empty()) std::cout << Say("no value changed") << "\n";
 }
 
 }  // namespace hartdd

@@ -13,6 +13,7 @@
 #include "cli/common.h"
 #include "cli/messages.h"
 #include "cli/parse_errors.h"
+#include "cli/style.h"
 
 namespace hartdd {
 
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
     std::string what =
         hartdd::ExplainParseError(app, e, std::vector<std::string>(argv + 1, argv + argc));
     std::replace(what.begin(), what.end(), '\n', ' ');
-    std::cerr << "hartdd: " << what << "\n";
+    hartdd::PrintError(what);
     return hartdd::kExitUsage;
   }
 
@@ -134,10 +135,10 @@ int main(int argc, char** argv) {
     cli.PassGlobalOptions();
     status = cli.Run();
   } catch (const hartdd::UsageError& e) {
-    std::cerr << "hartdd: " << e.what() << "\n";
+    hartdd::PrintError(e.what());
     status = hartdd::kExitUsage;
   } catch (const std::exception& e) {
-    std::cerr << "hartdd: " << e.what() << "\n";
+    hartdd::PrintError(e.what());
     status = hartdd::kExitFailed;
   }
   return hartdd::Finish(status);

@@ -80,13 +80,15 @@ TransferSummary Transfer::Upload(const ProgressFunction& progress) {
     if (!fresh.count(v)) wanted.push_back(v);
   }
   const auto cover = impl_->Cover(wanted, false);
+  // The progress counts what is read: a variable no command carries keeps its value.
+  std::size_t total = 0;
+  for (const auto& v : list) total += fresh.count(v) + cover.count(v) > 0 ? 1 : 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string& name = list[i];
     if (!fresh.count(name)) {
       auto c = cover.find(name);
       if (c == cover.end()) {
         s.notCarried.push_back(name);
-        if (progress) progress({"upload", i + 1, list.size(), name});
         continue;
       }
       watch.read.clear();
@@ -109,7 +111,7 @@ TransferSummary Transfer::Upload(const ProgressFunction& progress) {
       impl_->Finish(s, start);
       return s;
     }
-    if (progress) progress({"upload", i + 1, list.size(), name});
+    if (progress) progress({"upload", s.variables, std::max(total, s.variables), name});
   }
   s.ok = impl_->Hook("__QZV__post_upload", s);
   impl_->Finish(s, start);

@@ -27,8 +27,9 @@ int NewCommand(const std::string& library, const std::string& file, bool force) 
   engine::SaveDataSet(*h.engine, file);
   std::size_t count = 0;
   for (const auto& [name, value] : h.engine->Values()) count += engine::IsVariable(*h.engine, name);
-  std::cout << "wrote " << file << ": the factory configuration of the KTR520, " << count
-            << " values, offline\n";
+  if (!Global().quiet)
+    std::cout << "wrote " << file << ": the factory configuration of the KTR520, " << count
+              << " values, offline\n";
   return 0;
 }
 

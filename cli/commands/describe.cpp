@@ -3,6 +3,8 @@
 
 #include "cli/common.h"
 #include "cli/labels.h"
+#include "engine/texts.h"
+#include "engine/values.h"
 #include "hart/quoted.h"
 
 namespace hartdd {
@@ -16,7 +18,29 @@ struct DescribeOptions {
   ValueOptions values;
   bool json = false;
   bool trace = false;
+  std::string language = "en";
 };
+
+// Every multilingual text below `j` (labels, help, enumeration descriptions, units) in
+// `language`.
+Json Localized(const Json& j, const std::string& language) {
+  if (j.is_object()) {
+    Json out = Json::object();
+    for (const auto& [key, value] : j.items()) {
+      const bool text = key == "label" || key == "help" || key == "description" || key == "unit";
+      out[key] = text && value.is_string()
+                     ? Json(engine::Localize(value.get<std::string>(), language))
+                     : Localized(value, language);
+    }
+    return out;
+  }
+  if (j.is_array()) {
+    Json out = Json::array();
+    for (const auto& v : j) out.push_back(Localized(v, language));
+    return out;
+  }
+  return j;
+}
 
 int DescribeCommand(const std::string& library, const DescribeOptions& o) {
   Host h = Open(library);
@@ -58,7 +82,10 @@ int DescribeCommand(const std::string& library, const DescribeOptions& o) {
       out.push_back(std::move(j));
     } else {
       std::cout << j["kind"].get<std::string>() << " " << item.name << "\n";
-      j = ForPeople(e, j);
+      j = ForPeople(e, Localized(j, o.language));
+      if (j.contains("value")) {
+        j["value"] = engine::ValueText(e, item.name, e.GetValue(item.name), o.language);
+      }
       j.erase("name");
       j.erase("kind");
       std::cout << AsText(j, 2);
@@ -90,6 +117,7 @@ void AddDescribeCommand(Cli& cli) {
                    "may be repeated")
       ->allow_extra_args(false);
   AddOnline(describe, d->values.online);
+  AddLanguage(describe, d->language, "labels and texts (not with --json: it has every language)");
   describe->add_flag("--json", d->json, "print a JSON array with one object per item");
   describe->add_flag("--trace", d->trace, "also print the engine operations the component called");
 }

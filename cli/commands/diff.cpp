@@ -3,7 +3,9 @@
 
 #include "cli/common.h"
 #include "cli/labels.h"
+#include "cli/messages.h"
 #include "cli/read_transmitter.h"
+#include "cli/style.h"
 #include "engine/compare.h"
 #include "engine/texts.h"
 #include "engine/values.h"
@@ -92,17 +94,23 @@ int DiffCommand(const std::string& library, const DiffOptions& o) {
     for (const auto& d : differences) {
       std::cout << Called(Label(d.a ? ea : eb, d.name, o.language), d.name) << ": ";
       if (d.a && d.b) {
-        std::cout << shown(ea, d.name, d.a) << " → " << shown(eb, d.name, d.b) << "\n";
+        std::cout << shown(ea, d.name, d.a) << " → "
+                  << Styled(Style::Changed, shown(eb, d.name, d.b)) << "\n";
       } else {
-        std::cout << "only in " << (d.a ? a.called : b.called) << ": "
-                  << (d.a ? shown(ea, d.name, d.a) : shown(eb, d.name, d.b)) << "\n";
+        std::cout << Say("only in %s: %s", {d.a ? a.called : b.called,
+                                            d.a ? shown(ea, d.name, d.a) : shown(eb, d.name, d.b)})
+                  << "\n";
       }
     }
-    if (differences.empty()) {
-      std::cout << "same: no difference in " << names.size() << " values compared\n";
+    if (Global().quiet) {
+    } else if (differences.empty()) {
+      std::cout << Say("same: no difference in %s values compared", {std::to_string(names.size())})
+                << "\n";
     } else {
-      std::cout << differences.size() << " of " << names.size() << " values differ (" << a.called
-                << " → " << b.called << ")\n";
+      std::cout << Say("%s of %s values differ (%s → %s)",
+                       {std::to_string(differences.size()), std::to_string(names.size()), a.called,
+                        b.called})
+                << "\n";
     }
   }
   return differences.empty() ? 0 : 1;

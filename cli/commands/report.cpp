@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/common.h"
+#include "cli/messages.h"
 #include "cli/pdf.h"
 #include "cli/read_transmitter.h"
 #include "cli/sha256.h"
@@ -59,12 +60,12 @@ int ReportCommand(const std::string& library, const ReportOptions& o) {
   const std::string html = ReportHtml(input);
   if (pdf) {
     PrintToPdf(html, o.output);
-    std::cout << "wrote " << o.output << "\n";
+    if (!Global().quiet) std::cout << Say("wrote %s", {o.output}) << "\n";
   } else if (o.output.empty() || o.output == "-") {
     std::cout << html;
   } else {
     engine::WriteFileAtomically(o.output, html);
-    std::cout << "wrote " << o.output << "\n";
+    if (!Global().quiet) std::cout << Say("wrote %s", {o.output}) << "\n";
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "cli/device_address.h"
 #include "cli/interrupt.h"
 #include "cli/labels.h"
+#include "cli/messages.h"
 #include "engine/file_lock.h"
 #include "engine/method_needs.h"
 #include "engine/texts.h"
@@ -103,8 +104,10 @@ int RunCommand(const std::string& library, const RunOptions& o,
     j["restored"] = online.restored;
     PrintJson(j);
   } else {
-    if (error.empty()) {
-      std::cout << "ran " << method << (address.empty() ? " offline" : " on " + address) << "\n";
+    if (error.empty() && !Global().quiet) {
+      std::cout << (address.empty() ? Say("ran %s offline", {method})
+                                    : Say("ran %s on %s", {method, address}))
+                << "\n";
     }
     for (const auto& m : run.messages)
       std::cout << "message: " << engine::Localize(m, "en") << "\n";

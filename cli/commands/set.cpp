@@ -5,6 +5,7 @@
 #include "cli/device_address.h"
 #include "cli/interrupt.h"
 #include "cli/labels.h"
+#include "cli/locks.h"
 #include "engine/edit_check.h"
 #include "engine/file_lock.h"
 #include "engine/transfer.h"
@@ -46,7 +47,14 @@ int SetCommand(const std::string& library, const std::string& file,
   if (address.empty()) {
     for (const auto& text : assignments) {
       auto [name, value] = engine::SplitAssignment(text);
-      const auto outcome = engine::OfflineEdit(e, name, engine::ValueFromText(e, name, value));
+      engine::EditOutcome outcome;
+      try {
+        outcome = engine::OfflineEdit(e, name, engine::ValueFromText(e, name, value));
+      } catch (const std::exception& x) {
+        const std::string way = WayPastLock(e, name, file, "");
+        if (way.empty()) throw;
+        throw std::runtime_error(std::string(x.what()) + "; " + way);
+      }
       messages.insert(messages.end(), outcome.run.messages.begin(), outcome.run.messages.end());
     }
   } else {
@@ -67,6 +75,9 @@ int SetCommand(const std::string& library, const std::string& file,
           messages.insert(messages.end(), outcome.run.messages.begin(), outcome.run.messages.end());
         } catch (const std::exception& x) {
           refused = x.what();
+          const std::string way =
+              WayPastLock(e, engine::SplitAssignment(text).first, file, address);
+          if (!way.empty()) refused += "; " + way;
           break;
         }
         ++written;  // the transmitter took it (a failed read-back stops the rest)

@@ -12,6 +12,8 @@
 #include "cli/common.h"
 #include "cli/device_address.h"
 #include "cli/interrupt.h"
+#include "cli/messages.h"
+#include "cli/style.h"
 #include "engine/file_lock.h"
 #include "engine/identity.h"
 #include "engine/texts.h"
@@ -47,6 +49,7 @@ std::string TimeLeft(std::chrono::steady_clock::duration elapsed, std::size_t do
 // A progress bar with the time left on a terminal, a line at each quarter otherwise (both on
 // stderr).
 engine::ProgressFunction Progress() {
+  if (Global().quiet) return {};
   const bool terminal = ::isatty(2) != 0;
   return [terminal, lastQuarter = 0,
           start = std::chrono::steady_clock::now()](const engine::TransferProgress& p) mutable {
@@ -66,7 +69,10 @@ engine::ProgressFunction Progress() {
     const int quarter = static_cast<int>(4 * p.done / p.total);
     if (quarter > lastQuarter) {
       lastQuarter = quarter;
-      std::fprintf(stderr, "%s: %zu/%zu variables\n", p.phase.c_str(), p.done, p.total);
+      std::fprintf(
+          stderr, "%s\n",
+          Say("%s: %s/%s variables", {p.phase, std::to_string(p.done), std::to_string(p.total)})
+              .c_str());
     }
   };
 }
@@ -197,7 +203,8 @@ int TransferCommand(const std::string& library, const TransferOptions& o,
   auto& e = *h.engine;
   engine::FileLock lock(file);
   std::string loaded;
-  if (!upload || std::filesystem::exists(file)) {
+  const bool existed = std::filesystem::exists(file);
+  if (!upload || existed) {
     loaded = engine::LoadDataSet(e, file);
   } else {
     engine::ApplyDefaults(e);
@@ -232,12 +239,26 @@ int TransferCommand(const std::string& library, const TransferOptions& o,
   const std::string what = upload ? "upload" : "download";
   if (json) {
     PrintJson(TransferSummaryJson(s));
-  } else {
-    for (const auto& m : s.messages) std::cout << "message: " << engine::Localize(m, "en") << "\n";
-    std::cout << what << (s.ok ? " done" : " stopped") << ": " << s.variables << " variables";
-    if (!s.notCarried.empty()) std::cout << " (" << s.notCarried.size() << " kept by the data set)";
-    std::printf(", %zu commands, %zu bytes sent, %zu received, %.2f s\n", s.commands, s.bytesSent,
-                s.bytesReceived, static_cast<double>(s.time.count()) / 1000.0);
+  } else if (!Global().quiet) {
+    for (const auto& m : s.messages) {
+      std::cout << Say("message: %s", {engine::Localize(m, Global().language)}) << "\n";
+    }
+    std::string line = Say(s.ok ? "%s done: %s variables" : "%s stopped: %s variables",
+                           {what, std::to_string(s.variables)});
+    if (!s.notCarried.empty()) {
+      // Upload: those no command of the device reads keep what the file had (or the defaults
+      // of a new one); download: those no command writes stay in the data set only.
+      line += " " + Say(!upload   ? "(%s no command writes stay in the data set only)"
+                        : existed ? "(%s no command reads keep the data set's values)"
+                                  : "(%s no command reads keep their default values)",
+                        {std::to_string(s.notCarried.size())});
+    }
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, "%.2f", static_cast<double>(s.time.count()) / 1000.0);
+    line += ", " + Say("%s commands, %s bytes sent, %s received, %s s",
+                       {std::to_string(s.commands), std::to_string(s.bytesSent),
+                        std::to_string(s.bytesReceived), numbers});
+    std::cout << line << "\n";
     std::fflush(stdout);
   }
   const int stopped = StopOnSignals::ExitStatus();

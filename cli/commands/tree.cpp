@@ -5,6 +5,8 @@
 
 #include "cli/common.h"
 #include "cli/labels.h"
+#include "cli/messages.h"
+#include "cli/style.h"
 #include "hart/quoted.h"
 
 namespace hartdd {
@@ -21,11 +23,13 @@ struct TreeOptions {
 
 void PrintTree(const engine::TreeNode& node, const std::string& prefix, bool last, bool root) {
   std::string line = node.label;
-  if (node.kind == host::kVariableKind) line += ": " + node.valueText;
-  if (node.kind == host::kMethodKind) line += " (method)";
-  if (node.readOnly) line += "  (read-only)";
-  if (!node.valid) line += "  (not valid)";
-  if (node.recursion) line += "  (already open above)";
+  if (node.kind == host::kVariableKind) {
+    line += ": " + (node.value.IsEmpty() ? Say("(no value)") : node.valueText);
+  }
+  if (node.kind == host::kMethodKind) line += " " + Say("(method)");
+  if (node.readOnly) line += "  " + Styled(Style::Mark, Say("(read-only)"));
+  if (!node.valid) line += "  " + Styled(Style::Mark, Say("(not valid)"));
+  if (node.recursion) line += "  " + Say("(already open above)");
   // Variables and methods are what set, get and run name: their names follow, quieter.
   if (!root && (node.kind == host::kVariableKind || node.kind == host::kMethodKind)) {
     line += "  " + Quiet("[" + node.name + "]");

@@ -49,7 +49,7 @@ TEST_F(LabelsAndTexts, GetTreeAndDescribeShowLabelsNamesAndTexts) {
             "PV upper range value [Out_Range_High]: 100.00 degC\n");
 
   const std::string tree = Ok({"tree", "Sensor1", "--dataset", file, "--lang", "de"});
-  EXPECT_NE(tree.find("├─ Einheit Sensor 1: °C [32]  (read-only)  [unit_0]\n"), std::string::npos)
+  EXPECT_NE(tree.find("├─ Einheit Sensor 1: °C [32]  (nur lesbar)  [unit_0]\n"), std::string::npos)
       << tree;
   Json json = OkJson({"tree", "Sensor1", "--dataset", file, "--json"});
   const Json& unit = json["items"][1];
