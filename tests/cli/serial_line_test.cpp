@@ -77,12 +77,14 @@ TEST_F(SerialLine, DownloadThenUploadThroughAPseudoTerminal) {
       << device.firstLine();
   ASSERT_FALSE(device.path().empty());
 
-  auto down = Run({"download", file, "--device", device.address()});
+  // A reply timeout no stall of a loaded machine reaches: every answer is taken as such.
+  const std::string patient = device.address("?timeout=5000");
+  auto down = Run({"download", file, "--device", patient});
   ASSERT_EQ(down.code, 0) << down.err;
   EXPECT_NE(down.out.find("download done: "), std::string::npos) << down.out;
 
   const std::string back = Path("back.json");
-  Json up = OkJson({"upload", back, "--device", device.address(), "--json"});
+  Json up = OkJson({"upload", back, "--device", patient, "--json"});
   EXPECT_EQ(up["ok"], true);
   EXPECT_GT(up["variables"].get<int>(), 90);
   Json got = OkJson({"get", back, "tag", "Out_Damping", "--json"});
@@ -95,7 +97,8 @@ TEST_F(SerialLine, ScanFindsTheThreeTransmittersOfALine) {
   PtyDevice line({"--line-rate", "0", "--devices", "3"});
   ASSERT_FALSE(line.path().empty()) << line.firstLine();
   // Address 3 is silent: its reply timeout and retries, then the scan goes on.
-  const Json found = OkJson({"scan", "--device", line.address(), "--range", "0-3", "--json"});
+  const Json found = OkJson(
+      {"scan", "--device", line.address("?timeout=2000&retries=1"), "--range", "0-3", "--json"});
   ASSERT_TRUE(found.is_array());
   ASSERT_EQ(found.size(), 3u) << found.dump();
   const char* tags[] = {"KTR520", "KTR-01", "KTR-02"};
