@@ -51,5 +51,13 @@ cmake --build "$build" --target ktr_serial_bench >/dev/null || exit 1
 grep -q 'NOT MET' "$work/serial.txt" && failed=1
 
 echo
+if cmake --build "$build" --target ktr_serve_bench >/dev/null 2>&1; then
+  "$build/bench/ktr_serve_bench" 2>&1 | tee "$work/serve.txt"
+  grep -q 'NOT MET' "$work/serve.txt" && failed=1
+else
+  echo "== The page's menu tree over HTTP: not built (ktr_serve_bench needs hartdd)"
+fi
+
+echo
 if [ $failed = 0 ]; then echo "every goal met"; else echo "some goals NOT MET (see above)"; fi
 exit 0

@@ -1,5 +1,7 @@
 #include "web/api.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -129,6 +131,43 @@ std::string Api::DataSetPath(const std::string& name, bool mustExist) const {
   return path.string();
 }
 
+namespace {
+
+// Which file a path names now and how it was last written: a save (written beside and renamed
+// into place) gives another inode, an edit in place another time or size.
+std::string FileStamp(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "";
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+         std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec);
+}
+
+constexpr std::size_t kKeptDataSets = 8;
+
+}  // namespace
+
+engine::Engine& Api::Loaded(const std::string& path) {
+  const std::string stamp = FileStamp(path);
+  auto it = kept_.find(path);
+  if (it == kept_.end() || stamp.empty() || it->second.stamp != stamp) {
+    if (it != kept_.end()) kept_.erase(it);
+    if (kept_.size() >= kKeptDataSets) {
+      auto oldest = std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
+        return a.second.used < b.second.used;
+      });
+      kept_.erase(oldest);
+    }
+    // The stamp taken before reading: a save while reading makes the next request read again.
+    it = kept_.emplace(path, Kept{stamp, Load(path), 0}).first;
+  }
+  it->second.used = ++uses_;
+  // What an earlier request's descriptions reported is not kept.
+  it->second.engine->Diagnostics().clear();
+  return *it->second.engine;
+}
+
 std::unique_ptr<engine::Engine> Api::Load(const std::string& path) {
   auto e = NewEngine();
   DataSetLock lock(path);
@@ -173,19 +212,19 @@ Json Api::DataSets() {
 }
 
 Json Api::Tree(const std::string& name, const std::string& menu, const std::string& language) {
-  auto e = Load(DataSetPath(name));
+  auto* e = &Loaded(DataSetPath(name));
   const std::string start = menu.empty() ? "root_menu_OFFLINE" : menu;
   if (!IsMenu(*e, start)) throw Refusal(404, "no menu is named " + hart::ShownName(start));
   return hartdd::TreeJson(engine::MenuTree(*e, start, language));
 }
 
 Json Api::View(const std::string& name, const std::string& language) {
-  auto e = Load(DataSetPath(name));
+  auto* e = &Loaded(DataSetPath(name));
   return ViewJson(*e, "root_menu_OFFLINE", language, kWriteProtect);
 }
 
 Json Api::Describe(const std::string& name, const std::string& item) {
-  auto e = Load(DataSetPath(name));
+  auto* e = &Loaded(DataSetPath(name));
   std::vector<std::int32_t> kinds;
   for (const auto& i : e->Items()) {
     if (i.name == item) kinds.push_back(i.kind);

@@ -93,6 +93,10 @@ class Api {
   std::string DataSetPath(const std::string& name, bool mustExist = true) const;
   // Loads a data set into a new engine (with the file's lock held while reading).
   std::unique_ptr<engine::Engine> Load(const std::string& path);
+  // The data set loaded for reading only (a tree, a view, a description): kept from an
+  // earlier request while the file is the same file, unchanged; loaded anew otherwise. Only
+  // under mutex_.
+  engine::Engine& Loaded(const std::string& path);
 
   Json Items(const std::string& kind);
   Json DataSets();
@@ -111,6 +115,14 @@ class Api {
   std::atomic<bool> stopping_{false};
   Transmitters transmitters_;
   MethodDialogs methods_;
+  // Data sets loaded lately, by path, with the identity of the file they were read from.
+  struct Kept {
+    std::string stamp;
+    std::unique_ptr<engine::Engine> engine;
+    std::uint64_t used = 0;
+  };
+  std::map<std::string, Kept> kept_;
+  std::uint64_t uses_ = 0;
   std::mutex mutex_;
 };
 

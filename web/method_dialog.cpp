@@ -108,9 +108,11 @@ void MethodDialogs::Run(const Request& r, const std::function<void(const char*, 
     send("message", {{"run", id}, {"step", ++step}, {"text", engine::Localize(text, r.language)}});
     lock.lock();
     const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
-    while (!waiting->carryOn) {
-      // A stopping server, a page gone away or no answer in time abort the run.
-      if (stopping_ || !connected() || std::chrono::steady_clock::now() > deadline) return false;
+    for (int tick = 1; !waiting->carryOn; ++tick) {
+      // A stopping server, a page gone away (asked every two seconds) or no answer in time
+      // abort the run.
+      if (stopping_ || std::chrono::steady_clock::now() > deadline) return false;
+      if (tick % 8 == 0 && !connected()) return false;
       waiting->changed.wait_for(lock, std::chrono::milliseconds(250));
     }
     return *waiting->carryOn;

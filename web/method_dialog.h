@@ -43,7 +43,8 @@ class MethodDialogs {
 
   // Runs it: `send(event, data)` gets "started" {"run", "method", "label"}, a "message"
   // {"run", "step", "text"} for each message (the run then waits for Answer), and at the end
-  // "summary". `connected()` false: the page went away, an open message counts as aborted.
+  // "summary". `connected()` false: the page went away, an open message counts as aborted
+  // (asked every two seconds while a message waits).
   void Run(const Request& request, const std::function<void(const char*, const Json&)>& send,
            const std::function<bool()>& connected);
 

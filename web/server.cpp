@@ -138,6 +138,8 @@ int Serve(const ServeOptions& options) {
 
   httplib::Server server;
   server.set_payload_max_length(1 << 20);
+  // Small answers go out at once, not held back for the next segment.
+  server.set_tcp_nodelay(true);
   server.set_read_timeout(10, 0);
   server.set_write_timeout(10, 0);
   const int bound =
@@ -171,7 +173,12 @@ int Serve(const ServeOptions& options) {
             sink.write(text.data(), text.size());
           };
           try {
-            body(send, [&sink] { return sink.is_writable(); });
+            // Whether the page is still there: a comment line, which event readers skip,
+            // fails to go out once the connection is gone.
+            body(send, [&sink] {
+              static const char kPing[] = ": waiting\n\n";
+              return sink.is_writable() && sink.write(kPing, sizeof kPing - 1);
+            });
           } catch (const Refusal& x) {
             send("error", {{"error", x.what()}});
           } catch (const std::exception& x) {

@@ -9,6 +9,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 import urllib.parse
 
@@ -339,6 +340,50 @@ class OnlineTest(unittest.TestCase):
         self.assertEqual(summary["error"], "aborted by the user")
         self.assertEqual(summary["commands"], [])
         self.assertEqual(summary["changed"], {})
+
+    def test_a_tree_follows_the_file(self):
+        # A data set changed by hartdd between two requests is read anew.
+        s = self.served
+        s.new("changing.json")
+        path = "/api/datasets/changing.json/describe/Out_Damping"
+        tree = "/api/datasets/changing.json/tree?menu=Output_Menu"
+
+        def damping():
+            nodes = [self.get(tree)]
+            while nodes:
+                n = nodes.pop()
+                if n.get("name") == "Out_Damping":
+                    return n["value"]
+                nodes.extend(n.get("items", []))
+            self.fail("no Out_Damping in the tree")
+
+        self.get(path)
+        before = damping()
+        subprocess.run([HARTDD, "set", s.path("changing.json"),
+                        "__QZVsingleStorage_KeyCode_Edit_offline=738", "Out_Damping=12.5"],
+                       check=True, capture_output=True)
+        self.assertNotEqual(before, 12.5)
+        self.assertEqual(damping(), 12.5)
+
+    def test_a_page_gone_mid_dialog_frees_the_transmitter(self):
+        # The run waits at its message; the page goes away without an answer.
+        conn = http.client.HTTPConnection("127.0.0.1", self.served.port, timeout=60)
+        conn.request("POST", "/api/device/method",
+                     body=json.dumps({"device": self.device, "method": "read_certificates"}),
+                     headers={"Host": "127.0.0.1:%d" % self.served.port,
+                              "Content-Type": "application/json"})
+        res = conn.getresponse()
+        while not res.readline().startswith(b"event: message"):
+            pass
+        live = "/api/device/live?device=%s&names=Out_Value" % urllib.parse.quote(
+            self.device, safe="")
+        self.assertEqual(request(self.served.port, "GET", live)[0], 409)
+        conn.close()
+        # The run takes its abort path and lets the transmitter go.
+        deadline = time.monotonic() + 60
+        while request(self.served.port, "GET", live)[0] != 200:
+            self.assertLess(time.monotonic(), deadline, "the transmitter stayed busy")
+            time.sleep(0.2)
 
     def test_destructive_method_needs_confirmation(self):
         info = self.get("/api/device/method?device=%s&method=Method_Preset"

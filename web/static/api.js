@@ -56,7 +56,8 @@ async function stream(path, body, onEvent) {
         if (line.startsWith('event: ')) name = line.slice(7);
         else if (line.startsWith('data: ')) data += line.slice(6);
       }
-      onEvent(name, data ? JSON.parse(data) : null);
+      // A block without data (a comment line the server sends while it waits) is no event.
+      if (data) onEvent(name, JSON.parse(data));
     }
   }
 }
