@@ -7,8 +7,10 @@ import http.client
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
+import threading
 import time
 import unittest
 import urllib.parse
@@ -457,6 +459,80 @@ class OnlineTest(unittest.TestCase):
         self.assertIn("force", summary["refused"])
         self.assertEqual(summary["commands"], 0)
         self.assertEqual(s.read("mine.json"), saved)
+
+
+class StopTest(unittest.TestCase):
+    """SIGTERM while the page's work runs: it ends after its closing steps, the server with 0."""
+
+    def stream_until(self, served, path, body, first):
+        """Starts a stream in a thread; returns (thread, events, event set once `first` came)."""
+        got = []
+        seen = threading.Event()
+
+        def run():
+            def note(name, data):
+                if name == first:
+                    seen.set()
+            got.append(events(served.port, path, body, note))
+            seen.set()
+
+        t = threading.Thread(target=run)
+        t.start()
+        self.assertTrue(seen.wait(60), "no %s event" % first)
+        return t, got
+
+    def test_a_download_stopped_by_sigterm_puts_the_transmitter_back(self):
+        # Each answer held back 100 ms, so the download is under way when the signal comes.
+        served = Served(HARTDD, transmitter=True, transmitter_extra=("--answer-delay", "100"))
+        try:
+            device = served.transmitter.address
+            subprocess.run([HARTDD, "set", served.path("plant.json"),
+                            "__QZVsingleStorage_KeyCode_Edit_offline=738"],
+                           check=True, capture_output=True)
+            saved = served.read("plant.json")
+            t, got = self.stream_until(served, "/api/datasets/plant.json/download",
+                                       {"device": device}, "progress")
+            served.proc.send_signal(signal.SIGTERM)
+            t.join(120)
+            status, streamed = got[0]
+            self.assertEqual(status, 200)
+            summary = streamed[-1][1]
+            self.assertEqual(streamed[-1][0], "summary")
+            self.assertFalse(summary["ok"])
+            self.assertIn("stopping", summary["error"])
+            self.assertEqual(served.read("plant.json"), saved)
+            self.assertEqual(served.proc.wait(timeout=60), 0)
+            # The transmitter is locked again with its download flag cleared: a new server
+            # reads it as it was.
+            check = Served(HARTDD, extra=("--device", device))
+            try:
+                q = "device=" + urllib.parse.quote(device, safe="")
+                status, _, body = request(
+                    check.port, "GET", "/api/device/live?%s&names=write_protect,download_flag" % q)
+                self.assertEqual(status, 200, body)
+                values = json.loads(body)["values"]
+                self.assertEqual(values["download_flag"]["value"], 0, values)
+                self.assertEqual(values["write_protect"]["value"], 1, values)
+            finally:
+                self.assertEqual(check.stop(), 0)
+        finally:
+            served.stop()
+
+    def test_a_method_waiting_for_its_answer_is_aborted_by_sigterm(self):
+        served = Served(HARTDD, transmitter=True)
+        try:
+            t, got = self.stream_until(served, "/api/device/method",
+                                       {"device": served.transmitter.address,
+                                        "method": "read_certificates"}, "message")
+            served.proc.send_signal(signal.SIGTERM)
+            t.join(120)
+            status, streamed = got[0]
+            summary = streamed[-1][1]
+            self.assertEqual(streamed[-1][0], "summary")
+            self.assertTrue(summary["aborted"], summary)
+            self.assertEqual(served.proc.wait(timeout=60), 0)
+        finally:
+            served.stop()
 
 
 class TokenTest(unittest.TestCase):

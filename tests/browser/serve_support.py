@@ -10,10 +10,10 @@ import tempfile
 class Transmitter:
     """`hartdd device`: the simulated transmitter over HART-IP on a free loopback port."""
 
-    def __init__(self, hartdd, folder):
+    def __init__(self, hartdd, folder, extra=()):
         self.proc = subprocess.Popen(
             [hartdd, "device", "--listen", "127.0.0.1:0", "--state",
-             os.path.join(folder, "transmitter.state")],
+             os.path.join(folder, "transmitter.state"), *extra],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         first = self.proc.stdout.readline().strip()
         if not first.startswith("listening on 127.0.0.1:"):
@@ -34,10 +34,11 @@ class Transmitter:
 
 
 class Served:
-    def __init__(self, hartdd, extra=(), transmitter=False):
+    def __init__(self, hartdd, extra=(), transmitter=False, transmitter_extra=()):
         self.hartdd = hartdd
         self.folder = tempfile.mkdtemp(prefix="hartdd-serve-")
-        self.transmitter = Transmitter(hartdd, self.folder) if transmitter else None
+        self.transmitter = (Transmitter(hartdd, self.folder, transmitter_extra) if transmitter
+                            else None)
         if self.transmitter:
             extra = (*extra, "--device", self.transmitter.address)
         self.datasets = os.path.join(self.folder, "sets")
