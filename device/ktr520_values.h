@@ -2,6 +2,7 @@
 // state and its command handlers.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,16 @@ inline double DecodeNumber(const Param& p, const Bytes& b) {
     return hart::ReadUnsigned(b.data(), p.size);
   }
   throw DeviceError(std::string(p.name) + " is not a number");
+}
+
+// The wire bytes of a text in a packed-ASCII parameter.
+inline Bytes EncodeText(const Param& p, std::string_view text) {
+  if (p.kind != Kind::PackedAscii) throw DeviceError(std::string(p.name) + " is not a text");
+  try {
+    return hart::PackAscii(text, p.size);
+  } catch (const std::invalid_argument& e) {
+    throw DeviceError(std::string(p.name) + ": " + e.what());
+  }
 }
 
 inline bool SuitsSensor(int type, int unit) {
