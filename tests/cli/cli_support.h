@@ -26,6 +26,23 @@ struct Result {
   std::string err;
 };
 
+// A child's exit status as a shell gives it: its exit code, or 128 + N for a death by signal N.
+inline int ExitStatus(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Ends a hartdd started in the background (SIGTERM, then waits for it) and gives its exit
+// status; a second call gives the same status again.
+inline int StopChild(pid_t& pid, int& exitStatus) {
+  if (!pid) return exitStatus;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  pid = 0;
+  exitStatus = ExitStatus(status);
+  return exitStatus;
+}
+
 // Starts hartdd with `args` and the file actions given; its process id, 0 when it did not start.
 inline pid_t SpawnHartdd(const std::vector<std::string>& args,
                          const posix_spawn_file_actions_t* actions) {
@@ -74,7 +91,7 @@ inline Result Hartdd(const std::vector<std::string>& args, const std::string& di
       }
       ::poll(nullptr, 0, 20);
     }
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.code = ExitStatus(status);
   }
   if (stdoutTo.empty()) {
     r.out = testsupport::ReadFile(outPath);
@@ -128,15 +145,7 @@ class DeviceServer {
   int port() const { return port_; }
   std::string address() const { return "hart-ip://127.0.0.1:" + std::to_string(port_); }
   // Stops the server; its exit code.
-  int Stop() {
-    if (!pid_) return exit_;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = 0;
-    exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return exit_;
-  }
+  int Stop() { return StopChild(pid_, exit_); }
 
  private:
   static std::vector<std::string> WithState(const std::string& stateFile,

@@ -71,7 +71,7 @@ class Background {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return clitest::ExitStatus(status);
   }
   const std::string& err() const { return stderr_; }
 

@@ -48,15 +48,7 @@ class PtyDevice {
   const std::string& firstLine() const { return first_; }
   const std::string& path() const { return path_; }
   std::string address(const std::string& query = "") const { return "serial:" + path_ + query; }
-  int Stop() {
-    if (!pid_) return exit_;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = 0;
-    exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return exit_;
-  }
+  int Stop() { return clitest::StopChild(pid_, exit_); }
 
  private:
   pid_t pid_ = 0;
