@@ -170,9 +170,25 @@ engine::Engine& Api::Loaded(const std::string& path) {
 
 std::unique_ptr<engine::Engine> Api::Load(const std::string& path) {
   auto e = NewEngine();
-  DataSetLock lock(path);
+  bool ours = false;
+  {
+    std::lock_guard<std::mutex> guard(transferMutex_);
+    ours = transferring_.count(path) != 0;
+  }
+  std::optional<DataSetLock> lock;
+  if (!ours) lock.emplace(path);
   engine::LoadDataSet(*e, path);
   return e;
+}
+
+void Api::RefuseWhileTransferring(const std::string& path, const std::string& name) const {
+  std::lock_guard<std::mutex> guard(transferMutex_);
+  const auto it = transferring_.find(path);
+  if (it != transferring_.end()) {
+    throw Refusal(
+        409, name + " is busy: " + (it->second == "upload" ? "an upload from" : "a download into") +
+                 " a transmitter is using it; try again when it has ended");
+  }
 }
 
 Json Api::Items(const std::string& kind) {
@@ -248,6 +264,7 @@ Json Api::Set(const std::string& name, const std::string& body) {
       request["values"].empty() || request.size() != 1) {
     throw Refusal(400, "the body is {\"values\": {NAME: VALUE, ...}} with at least one value");
   }
+  RefuseWhileTransferring(path, name);
   auto e = NewEngine();
   DataSetLock lock(path);
   const std::string loaded = engine::LoadDataSet(*e, path);
@@ -332,6 +349,7 @@ Api::TransferRequest Api::CheckTransfer(const std::string& name, const std::stri
   r.name = name;
   r.upload = upload;
   r.path = DataSetPath(name, !upload);
+  RefuseWhileTransferring(r.path, name);
   if (upload && !fs::exists(r.path) && fs::path(name).extension() != ".json") {
     throw Refusal(400, "a new data set's name ends in .json");
   }
@@ -353,7 +371,21 @@ Api::TransferRequest Api::CheckTransfer(const std::string& name, const std::stri
 }
 
 Json Api::RunTransfer(const TransferRequest& r, const std::function<void(const Json&)>& progress) {
-  std::lock_guard<std::mutex> guard(mutex_);
+  // The data set is this transfer's until it ends; the other data sets are served meanwhile.
+  {
+    std::lock_guard<std::mutex> guard(transferMutex_);
+    if (!transferring_.emplace(r.path, r.upload ? "upload" : "download").second) {
+      throw Refusal(409, r.name + " is busy: another transfer is using it");
+    }
+  }
+  struct Release {
+    Api& api;
+    const std::string& path;
+    ~Release() {
+      std::lock_guard<std::mutex> guard(api.transferMutex_);
+      api.transferring_.erase(path);
+    }
+  } release{*this, r.path};
   auto e = NewEngine();
   DataSetLock lock(r.path);
   std::string loaded;
@@ -363,8 +395,7 @@ Json Api::RunTransfer(const TransferRequest& r, const std::function<void(const J
     engine::ApplyDefaults(*e);
     e->SetValue("__QZV__OnlineMode", host::Variant(std::int32_t{0}));
   }
-  // The data sets wait while this runs: a transmitter held by a method dialog is said busy
-  // at once rather than after a long wait.
+  // A transmitter held by a method dialog is said busy at once rather than after a long wait.
   Transmitters::Held held(transmitters_, r.device, std::chrono::seconds(2));
   const auto connection = held.Connection();
   engine::TransferSummary s;

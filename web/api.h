@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,9 @@ class Api {
   // Runs it, each step reported to `progress` ({"phase", "done", "total", "variable"}), and
   // answers the summary as `upload --json` / `download --json` print it. A download first
   // identifies the transmitter and refuses one the data set does not fit, as `hartdd download`
-  // does. The data set is written only when the transfer completes.
+  // does. The data set is written only when the transfer completes. Only this data set waits
+  // meanwhile: its edits and a second transfer of it are refused at once as busy, its menus
+  // are still shown, and every other data set is served as before.
   Json RunTransfer(const TransferRequest& request,
                    const std::function<void(const Json&)>& progress);
 
@@ -91,8 +94,11 @@ class Api {
   // The file of a data set named in a URL: a plain file name inside the folder, a regular
   // file whose real place is inside the folder too. Raises Refusal.
   std::string DataSetPath(const std::string& name, bool mustExist = true) const;
-  // Loads a data set into a new engine (with the file's lock held while reading).
+  // Loads a data set into a new engine (with the file's lock held while reading, unless this
+  // server's own transfer holds it: saves replace the file whole, so reading it is safe).
   std::unique_ptr<engine::Engine> Load(const std::string& path);
+  // Raises Refusal (409) when a transfer of this server is using the data set at `path`.
+  void RefuseWhileTransferring(const std::string& path, const std::string& name) const;
   // The data set loaded for reading only (a tree, a view, a description): kept from an
   // earlier request while the file is the same file, unchanged; loaded anew otherwise. Only
   // under mutex_.
@@ -122,6 +128,10 @@ class Api {
     std::uint64_t used = 0;
   };
   std::map<std::string, Kept> kept_;
+  // The data sets an upload or download of this server is using, by path, with "upload" or
+  // "download".
+  std::map<std::string, std::string> transferring_;
+  mutable std::mutex transferMutex_;  // guards transferring_
   std::uint64_t uses_ = 0;
   std::mutex mutex_;
 };

@@ -535,6 +535,68 @@ class StopTest(unittest.TestCase):
             served.stop()
 
 
+class BusyTest(unittest.TestCase):
+    """A transfer holds its own data set only: the others are served and edited meanwhile."""
+
+    def test_only_the_transferred_data_set_waits(self):
+        # Each answer held back 300 ms: the download (about 50 commands) is under way while the
+        # requests come and are answered.
+        served = Served(HARTDD, transmitter=True, transmitter_extra=("--answer-delay", "300"))
+        try:
+            served.new("other.json")
+            device = served.transmitter.address
+
+            def release(name):
+                subprocess.run([HARTDD, "set", served.path(name),
+                                "__QZVsingleStorage_KeyCode_Edit_offline=738"],
+                               check=True, capture_output=True)
+            release("plant.json")
+            release("other.json")
+            got = []
+            under_way = threading.Event()
+
+            def run():
+                def note(name, data):
+                    if name == "progress":
+                        under_way.set()
+                got.append(events(served.port, "/api/datasets/plant.json/download",
+                                  {"device": device}, note, timeout=600))
+                under_way.set()
+
+            t = threading.Thread(target=run)
+            t.start()
+            self.assertTrue(under_way.wait(60), "the download never started")
+            self.assertFalse(got, "the download ended before the requests: %r" % got)
+            edit = {"values": {"Out_Damping": 3}}
+            cases = [
+                ("GET", "/api/datasets/other.json/tree", None, 200, None),
+                ("GET", "/api/datasets/plant.json/tree", None, 200, None),
+                ("POST", "/api/datasets/other.json/set", edit, 200, None),
+                ("POST", "/api/datasets/plant.json/set", edit, 409, "busy"),
+                ("POST", "/api/datasets/plant.json/download", {"device": device}, 409, "busy"),
+            ]
+            for method, path, body, want, text in cases:
+                with self.subTest(method=method, path=path):
+                    data = None if body is None else json.dumps(body).encode()
+                    status, _, answer = request(served.port, method, path, data, timeout=20)
+                    self.assertEqual(status, want, answer)
+                    if text:
+                        self.assertIn(text, json.loads(answer)["error"])
+            # The requests were answered while the download still ran.
+            self.assertFalse(got, "the download ended before the requests were answered")
+            t.join(600)
+            status, streamed = got[0]
+            self.assertEqual(streamed[-1][0], "summary", streamed[-1])
+            self.assertTrue(streamed[-1][1]["ok"], streamed[-1][1])
+            # Once it has ended, the data set takes edits again.
+            release("plant.json")
+            status, _, answer = request(served.port, "POST", "/api/datasets/plant.json/set",
+                                        json.dumps(edit).encode())
+            self.assertEqual(status, 200, answer)
+        finally:
+            served.stop()
+
+
 class TokenTest(unittest.TestCase):
     def test_every_request_needs_the_token(self):
         served = Served(HARTDD, extra=("--token", "s3cret"))
