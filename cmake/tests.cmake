@@ -33,14 +33,17 @@ foreach(dir ${KTR_TEST_DIRS})
   endif()
 endforeach()
 
-# The page driven in headless Chromium, and the API fed bad requests (tests/browser/).
+# The page driven in headless Chromium, the API fed bad requests, and the transmitters of a
+# scanned line offered one by one (tests/browser/).
 if(TARGET hartdd)
   add_test(NAME Web.Api
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/browser/api_test.py $<TARGET_FILE:hartdd>)
   add_test(NAME Web.Page
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/browser/page_test.py $<TARGET_FILE:hartdd>
             ${CMAKE_BINARY_DIR}/serve-page.png)
-  set_tests_properties(Web.Api Web.Page PROPERTIES TIMEOUT 300
+  add_test(NAME Web.Scan
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/browser/scan_test.py $<TARGET_FILE:hartdd>)
+  set_tests_properties(Web.Api Web.Page Web.Scan PROPERTIES TIMEOUT 300
     ENVIRONMENT "HARTDD_REGISTRY=${CMAKE_BINARY_DIR}/test-registry;PYTHONDONTWRITEBYTECODE=1")
 endif()
 

@@ -97,7 +97,6 @@ std::string Language(const std::multimap<std::string, std::string>& query) {
 Api::Api(std::string folder, const std::string& library, std::vector<std::string> devices)
     : folder_(std::move(folder)),
       component_(engine::Component::LoadFile(library)),
-      devices_(devices),
       transmitters_(component_, std::move(devices), stopping_),
       methods_(transmitters_, stopping_) {
   std::error_code ec;
@@ -222,8 +221,15 @@ Json Api::DataSets() {
   std::sort(names.begin(), names.end());
   Json sets = Json::array();
   for (const auto& n : names) sets.push_back({{"name", n}});
+  // "device" names the transmitter in requests; "address" is its line, as named with --device.
   Json devices = Json::array();
-  for (const auto& d : devices_) devices.push_back({{"address", d}});
+  for (const auto& d : transmitters_.offered()) {
+    devices.push_back({{"address", d.address},
+                       {"polling_address", d.pollingAddress},
+                       {"tag", d.tag ? Json(*d.tag) : Json(nullptr)},
+                       {"device", d.Name()},
+                       {"shown", d.Shown()}});
+  }
   return {{"folder", folder_}, {"datasets", sets}, {"devices", devices}};
 }
 
@@ -364,9 +370,8 @@ Api::TransferRequest Api::CheckTransfer(const std::string& name, const std::stri
       (request.contains("force") && !request["force"].is_boolean())) {
     throw Refusal(400, "the body is {\"device\": ADDR} (a download may add \"force\": true)");
   }
-  r.device = request["device"].get<std::string>();
+  r.device = transmitters_.CheckOffered(request["device"].get<std::string>()).Name();
   r.force = request.value("force", false);
-  transmitters_.CheckOffered(r.device);
   return r;
 }
 
@@ -397,11 +402,10 @@ Json Api::RunTransfer(const TransferRequest& r, const std::function<void(const J
   }
   // A transmitter held by a method dialog is said busy at once rather than after a long wait.
   Transmitters::Held held(transmitters_, r.device, std::chrono::seconds(2));
-  const auto connection = held.Connection();
   engine::TransferSummary s;
   std::optional<engine::TransmitterIdentity> identity;
   {
-    engine::Transfer transfer(*e, connection->frames(), engine::HartLinkOptions{});
+    engine::Transfer transfer(*e, held.Frames(), held.LinkOptions());
     transfer.SetStopRequest([this] { return stopping_.load(); });
     auto report = [&](const engine::TransferProgress& p) {
       progress(

@@ -35,7 +35,8 @@ class Refusal : public std::runtime_error {
 class Api {
  public:
   // `folder`: where the data sets are; `library`: the component to load; `devices`: the
-  // transmitter addresses named on the command line.
+  // transmitter addresses named on the command line, each offered at polling address 0 until
+  // transmitters().Scan() finds what is on them.
   Api(std::string folder, const std::string& library, std::vector<std::string> devices);
 
   // Answers one API request: method, path below /api (such as "/datasets/a.json/tree"), the
@@ -57,7 +58,7 @@ class Api {
   struct TransferRequest {
     std::string name;    // the data set as named
     std::string path;    // its file
-    std::string device;  // the address
+    std::string device;  // the transmitter, as requests name it (Offered::Name())
     bool upload = false;
     bool force = false;  // a download into another transmitter than the data set's own
   };
@@ -117,7 +118,6 @@ class Api {
   std::string folder_;
   std::string realFolder_;
   std::shared_ptr<engine::Component> component_;
-  std::vector<std::string> devices_;
   std::atomic<bool> stopping_{false};
   Transmitters transmitters_;
   MethodDialogs methods_;

@@ -82,8 +82,7 @@ Api::CompareRequest Api::CheckCompare(const std::string& name, const std::string
   }
   r.language = Language({{"lang", j.value("lang", std::string("en"))}});
   if (j.contains("device")) {
-    r.device = j["device"];
-    transmitters_.CheckOffered(r.device);
+    r.device = transmitters_.CheckOffered(j["device"]).Name();
   } else {
     r.other = j["dataset"];
     r.otherPath = DataSetPath(r.other);
@@ -103,7 +102,7 @@ Json Api::RunCompare(const CompareRequest& r, const std::function<void(const Jso
   held.Reread([&](const engine::TransferProgress& p) {
     progress({{"phase", "read"}, {"done", p.done}, {"total", p.total}, {"variable", p.variable}});
   });
-  return CompareJson(*a, held.Engine(), r.name, r.device, held.Unread(), r.language);
+  return CompareJson(*a, held.Engine(), r.name, held.offered().Shown(), held.Unread(), r.language);
 }
 
 }  // namespace web

@@ -17,6 +17,11 @@ namespace {
 // How long a message waits for its answer before the run is aborted.
 constexpr std::chrono::minutes kAnswerTime{15};
 
+// "TT-101 at ADDR, polling address 3", or "the transmitter at ADDR" when it has no tag.
+std::string Called(const Offered& offered) {
+  return offered.tag ? offered.Shown() : "the transmitter at " + offered.Shown();
+}
+
 }  // namespace
 
 MethodDialogs::MethodDialogs(Transmitters& transmitters, const std::atomic<bool>& stopping)
@@ -38,7 +43,7 @@ std::string MethodDialogs::Label(const std::string& method, const std::string& l
 
 Json MethodDialogs::Info(const std::string& device, const std::string& method,
                          const std::string& language) {
-  transmitters_.CheckOffered(device);
+  const Offered& offered = transmitters_.CheckOffered(device);
   const std::string label = Label(method, language);
   std::string help;
   {
@@ -47,7 +52,7 @@ Json MethodDialogs::Info(const std::string& device, const std::string& method,
   }
   Json confirm = nullptr;
   if (engine::ResetsConfiguration(method)) {
-    confirm = label + " resets the configuration of the transmitter at " + device + ". Go ahead?";
+    confirm = label + " resets the configuration of " + Called(offered) + ". Go ahead?";
   }
   return {{"method", method}, {"label", label}, {"help", help}, {"confirm", confirm}};
 }
@@ -63,15 +68,15 @@ MethodDialogs::Request MethodDialogs::Check(const std::string& body) {
                   "for a method that resets the configuration, and \"lang\")");
   }
   Request r;
-  r.device = j["device"];
+  const Offered& offered = transmitters_.CheckOffered(j["device"]);
+  r.device = offered.Name();
   r.method = j["method"];
   r.confirmed = j.value("confirmed", false);
   r.language = Language({{"lang", j.value("lang", std::string("en"))}});
-  transmitters_.CheckOffered(r.device);
   const std::string label = Label(r.method, r.language);
   if (engine::ResetsConfiguration(r.method) && !r.confirmed) {
-    throw Refusal(409, r.method + " (" + label +
-                           ") resets the configuration of the transmitter at " + r.device +
+    throw Refusal(409, r.method + " (" + label + ") resets the configuration of " +
+                           Called(offered) +
                            "; confirm it with \"confirmed\": true; nothing was sent");
   }
   return r;

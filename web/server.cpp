@@ -9,9 +9,11 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "cli/device_address.h"
+#include "cli/scan_line.h"
 #include "web/api.h"
 #include "web/assets.h"
 
@@ -125,6 +127,8 @@ int Serve(const ServeOptions& options) {
   std::string token = options.token;
   const bool generated = token.empty() && !IsLoopback(host);
   if (generated) token = RandomToken();
+  std::optional<std::pair<int, int>> scan;
+  if (!options.scan.empty()) scan = hartdd::ParsePollingRange(options.scan, "--scan");
   Api api(options.datasets, options.library, options.devices);
 
   // A browser that goes away must not end the server.
@@ -146,6 +150,14 @@ int Serve(const ServeOptions& options) {
       port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
   if (bound <= 0) throw std::runtime_error("cannot listen on " + options.listen);
   const Gate gate(host, bound, token);
+  if (scan) {
+    // A signal during the scan ends it; the server then stops at once, as it would later.
+    api.transmitters().Scan(scan->first, scan->second, std::cerr, [&stop] {
+      sigset_t pending;
+      sigpending(&pending);
+      return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
+    });
+  }
 
   server.set_default_headers({{"X-Content-Type-Options", "nosniff"},
                               {"X-Frame-Options", "DENY"},

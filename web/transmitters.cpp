@@ -1,9 +1,14 @@
 #include "web/transmitters.h"
 
-#include <algorithm>
+#include <unistd.h>
 
+#include <algorithm>
+#include <iostream>
+
+#include "cli/common.h"
 #include "cli/describe.h"
 #include "cli/device_address.h"
+#include "cli/scan_line.h"
 #include "engine/dataset.h"
 #include "engine/edit_check.h"
 #include "hart/quoted.h"
@@ -17,11 +22,67 @@ namespace {
 constexpr const char* kOnlineMode = "__QZV__OnlineMode";
 constexpr const char* kStatus = "device_status";
 
+// A link shared by the transmitters of one line: one exchange at a time, as a master talks to
+// the devices of a loop one after the other.
+class OneAtATime : public hartlink::FrameLink {
+ public:
+  explicit OneAtATime(std::shared_ptr<hartlink::FrameLink> link) : link_(std::move(link)) {}
+  std::vector<std::uint8_t> Exchange(const std::vector<std::uint8_t>& request) override {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return link_->Exchange(request);
+  }
+
+ private:
+  std::shared_ptr<hartlink::FrameLink> link_;
+  std::mutex mutex_;
+};
+
+// A simulated transmitter is the same object all along; a link to a real one is opened anew
+// after it failed.
+bool Simulated(const std::string& address) { return address.rfind("sim", 0) == 0; }
+
 }  // namespace
+
+std::string Offered::Name() const {
+  return pollingAddress == 0 ? address : address + "#" + std::to_string(pollingAddress);
+}
+
+std::string Offered::Shown() const {
+  std::string shown = tag && !tag->empty() ? *tag + " at " + address : address;
+  if (tag || pollingAddress != 0) shown += ", polling address " + std::to_string(pollingAddress);
+  return shown;
+}
+
+// The connection to a line and its shared link, opened together.
+struct Opened {
+  std::shared_ptr<hartdd::Connection> connection;
+  std::shared_ptr<hartlink::FrameLink> frames;
+};
+
+struct Transmitters::Line {
+  std::mutex mutex;
+  std::shared_ptr<Opened> opened;  // none until first used, and after a failure
+
+  std::shared_ptr<Opened> Open(const std::string& address) {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (!opened) {
+      auto o = std::make_shared<Opened>();
+      o->connection = std::make_shared<hartdd::Connection>(address);
+      o->frames = std::make_shared<OneAtATime>(o->connection->frames());
+      opened = std::move(o);
+    }
+    return opened;
+  }
+  // After a failed exchange on `failed`: the next user opens the line anew.
+  void Close(const std::shared_ptr<Opened>& failed) {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (opened == failed) opened.reset();
+  }
+};
 
 struct Transmitters::Session {
   std::timed_mutex lock;
-  std::shared_ptr<hartdd::Connection> connection;
+  std::shared_ptr<Opened> opened;
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<engine::Transfer> transfer;
   bool read = false;  // the engine holds what the transmitter held when last read
@@ -30,43 +91,108 @@ struct Transmitters::Session {
 
 Transmitters::Transmitters(std::shared_ptr<engine::Component> component,
                            std::vector<std::string> addresses, const std::atomic<bool>& stopping)
-    : component_(std::move(component)), addresses_(std::move(addresses)), stopping_(stopping) {}
+    : component_(std::move(component)), stopping_(stopping) {
+  for (auto& a : addresses) offered_.push_back({std::move(a), 0, std::nullopt});
+}
 
 Transmitters::~Transmitters() = default;
 
-void Transmitters::CheckOffered(const std::string& address) const {
-  if (std::find(addresses_.begin(), addresses_.end(), address) == addresses_.end()) {
-    throw Refusal(400, hart::Quoted(address) +
-                           " is not a transmitter this server offers (hartdd serve --device)");
-  }
+Transmitters::Line& Transmitters::LineOf(const std::string& address) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto& line = lines_[address];
+  if (!line) line = std::make_unique<Line>();
+  return *line;
 }
 
-Transmitters::Held::Held(Transmitters& owner, const std::string& address,
+void Transmitters::Scan(int first, int last, std::ostream& report,
+                        const std::function<bool()>& stop) {
+  std::vector<std::string> lines;
+  for (const auto& o : offered_) {
+    if (std::find(lines.begin(), lines.end(), o.address) == lines.end()) {
+      lines.push_back(o.address);
+    }
+  }
+  // --quiet: only what went wrong.
+  const bool quiet = hartdd::Global().quiet;
+  const bool progress = !quiet && &report == &std::cerr && ::isatty(STDERR_FILENO) != 0;
+  std::vector<Offered> found;
+  for (const auto& address : lines) {
+    if (stop()) break;
+    if (!quiet) {
+      report << "scanning " << address << " at polling addresses " << first << "-" << last
+             << std::endl;
+    }
+    auto& line = LineOf(address);
+    std::shared_ptr<Opened> opened;
+    std::size_t before = found.size();
+    try {
+      opened = line.Open(address);
+      // Probed one at a time so that what was found stays when the line fails part way.
+      for (int polling = first; polling <= last && !stop(); ++polling) {
+        if (progress) {
+          report << "\rpolling address " << polling << " of " << first << "-" << last << ", "
+                 << found.size() - before << " found" << std::flush;
+        }
+        const auto f = hartdd::Probe(*opened->frames, polling);
+        if (progress) report << "\r\033[K" << std::flush;
+        if (!f) continue;
+        found.push_back({address, f->address, f->tag});
+        if (!quiet) report << "found " << found.back().Shown() << std::endl;
+      }
+      opened->connection->Keep();
+    } catch (const std::exception& x) {
+      if (progress) report << "\r\033[K";
+      report << "scanning " << address << " stopped: " << x.what() << std::endl;
+      if (opened && !Simulated(address)) line.Close(opened);
+    }
+    if (found.size() == before) {
+      report << "no transmitter found on " << address << std::endl;
+    }
+  }
+  offered_ = std::move(found);
+}
+
+const Offered& Transmitters::CheckOffered(const std::string& device) const {
+  for (const auto& o : offered_) {
+    const std::string name = o.Name();
+    if (device == name || (o.pollingAddress == 0 && device == name + "#0")) return o;
+  }
+  throw Refusal(400, hart::Quoted(device) +
+                         " is not a transmitter this server offers (hartdd serve --device, "
+                         "--scan)");
+}
+
+Transmitters::Held::Held(Transmitters& owner, const std::string& device,
                          std::chrono::milliseconds wait)
-    : owner_(owner), address_(address) {
-  owner.CheckOffered(address);
+    : owner_(owner), offered_(owner.CheckOffered(device)) {
   {
     std::lock_guard<std::mutex> guard(owner.mutex_);
-    auto& s = owner.sessions_[address];
+    auto& s = owner.sessions_[offered_.Name()];
     if (!s) s = std::make_unique<Session>();
     session_ = s.get();
   }
   if (!session_->lock.try_lock_for(wait)) {
-    throw Refusal(409, address + " is busy (a transfer, a method or a read is under way)");
+    throw Refusal(409, offered_.Shown() + " is busy (a transfer, a method or a read is under way)");
   }
 }
 
 Transmitters::Held::~Held() { session_->lock.unlock(); }
 
-std::shared_ptr<hartdd::Connection> Transmitters::Held::Connection() {
-  if (!session_->connection) {
+std::shared_ptr<hartlink::FrameLink> Transmitters::Held::Frames() {
+  if (!session_->opened) {
     try {
-      session_->connection = std::make_shared<hartdd::Connection>(address_);
+      session_->opened = owner_.LineOf(offered_.address).Open(offered_.address);
     } catch (const std::exception& x) {
       throw Refusal(502, x.what());
     }
   }
-  return session_->connection;
+  return session_->opened->frames;
+}
+
+engine::HartLinkOptions Transmitters::Held::LinkOptions() const {
+  engine::HartLinkOptions options;
+  options.pollingAddress = static_cast<std::uint8_t>(offered_.pollingAddress);
+  return options;
 }
 
 engine::Engine& Transmitters::Held::Engine() {
@@ -80,8 +206,7 @@ engine::Engine& Transmitters::Held::Engine() {
 engine::Transfer& Transmitters::Held::Online(const engine::ProgressFunction& progress) {
   auto& e = Engine();
   if (!session_->transfer) {
-    session_->transfer =
-        std::make_unique<engine::Transfer>(e, Connection()->frames(), engine::HartLinkOptions{});
+    session_->transfer = std::make_unique<engine::Transfer>(e, Frames(), LinkOptions());
     session_->transfer->SetStopRequest([&stopping = owner_.stopping_] { return stopping.load(); });
   }
   if (!session_->read) Reread(progress);
@@ -104,8 +229,8 @@ void Transmitters::Held::Reread(const engine::ProgressFunction& progress) {
   Keep();
   if (!s.ok) {
     Drop();
-    throw Refusal(
-        502, "reading " + address_ + " stopped: " + (s.abortCode != 0 ? s.abortMessage : s.error));
+    throw Refusal(502, "reading " + offered_.Shown() +
+                           " stopped: " + (s.abortCode != 0 ? s.abortMessage : s.error));
   }
   session_->unread = std::set<std::string>(s.notCarried.begin(), s.notCarried.end());
   // The session shows the transmitter's online menus from now on.
@@ -118,8 +243,10 @@ const std::set<std::string>& Transmitters::Held::Unread() const { return session
 void Transmitters::Held::Drop() {
   session_->transfer.reset();
   session_->read = false;
-  // A simulated transmitter is the same object all along; a link to a real one is opened anew.
-  if (address_.rfind("sim", 0) != 0) session_->connection.reset();
+  if (session_->opened && !Simulated(offered_.address)) {
+    owner_.LineOf(offered_.address).Close(session_->opened);
+    session_->opened.reset();
+  }
 }
 
 void Transmitters::Held::Forget() {
@@ -128,21 +255,21 @@ void Transmitters::Held::Forget() {
 }
 
 void Transmitters::Held::Keep() {
-  if (session_->connection) session_->connection->Keep();
+  if (session_->opened) session_->opened->connection->Keep();
 }
 
-Json Transmitters::View(const std::string& address, const std::string& language) {
-  Held held(*this, address, std::chrono::seconds(30));
+Json Transmitters::View(const std::string& device, const std::string& language) {
+  Held held(*this, device, std::chrono::seconds(30));
   held.Online();
   Json view = ViewJson(held.Engine(), "root_menu_ONLINE", language, "write_protect");
-  view["device"] = address;
+  view["device"] = held.offered().Name();
   return view;
 }
 
-Json Transmitters::Live(const std::string& address, const std::vector<std::string>& names,
+Json Transmitters::Live(const std::string& device, const std::vector<std::string>& names,
                         const std::string& language) {
   // A live read does not wait behind a method or a transfer: the page asks again later.
-  Held held(*this, address, std::chrono::milliseconds(200));
+  Held held(*this, device, std::chrono::milliseconds(200));
   auto& transfer = held.Online();
   auto& e = held.Engine();
   for (const auto& n : names) {
@@ -155,7 +282,7 @@ Json Transmitters::Live(const std::string& address, const std::vector<std::strin
   held.Keep();
   if (!read.error.empty()) {
     held.Drop();
-    throw Refusal(502, "reading " + address + ": " + read.error);
+    throw Refusal(502, "reading " + held.offered().Shown() + ": " + read.error);
   }
   Json values = Json::object();
   for (const auto& n : names) values[n] = ValueJson(e, n, language);
@@ -165,8 +292,8 @@ Json Transmitters::Live(const std::string& address, const std::vector<std::strin
           {"unread", read.unread}};
 }
 
-Json Transmitters::Set(const std::string& address, const Json& values) {
-  Held held(*this, address, std::chrono::seconds(30));
+Json Transmitters::Set(const std::string& device, const Json& values) {
+  Held held(*this, device, std::chrono::seconds(30));
   auto& transfer = held.Online();
   auto& e = held.Engine();
   const auto before = e.Values();

@@ -8,12 +8,13 @@ import tempfile
 
 
 class Transmitter:
-    """`hartdd device`: the simulated transmitter over HART-IP on a free loopback port."""
+    """`hartdd device`: the simulated transmitter over HART-IP on a free loopback port, its
+    state kept in `folder` (when one is given)."""
 
     def __init__(self, hartdd, folder, extra=()):
+        state = ("--state", os.path.join(folder, "transmitter.state")) if folder else ()
         self.proc = subprocess.Popen(
-            [hartdd, "device", "--listen", "127.0.0.1:0", "--state",
-             os.path.join(folder, "transmitter.state"), *extra],
+            [hartdd, "device", "--listen", "127.0.0.1:0", *state, *extra],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         first = self.proc.stdout.readline().strip()
         if not first.startswith("listening on 127.0.0.1:"):

@@ -6,7 +6,8 @@ import { LiveView } from './live.js';
 import { methodDialog } from './dialog.js';
 import { compareBox } from './compare.js';
 
-// `dataset` or `device` names what is open (one of them).
+// `dataset` or `device` names what is open (one of them). `devices`: the transmitters offered,
+// each {device: the name requests use, shown: how the page shows it}.
 const state = {
   dataset: null, device: null, view: null, tab: null, lang: 'en', devices: [], transfer: null,
   live: null,
@@ -20,9 +21,9 @@ function show(error) {
   m.replaceChildren(el('p', { class: 'error', role: 'alert' }, error));
 }
 
-// A link in the list on the left that opens what it names.
-function sourceLink(list, attr, name, open) {
-  const a = el('a', { href: '#', [attr]: name }, name);
+// A link in the list on the left that opens what it names, showing `text`.
+function sourceLink(list, attr, name, open, text = name) {
+  const a = el('a', { href: '#', [attr]: name }, text);
   a.addEventListener('click', (ev) => {
     ev.preventDefault();
     open(name);
@@ -39,9 +40,9 @@ async function loadSources() {
   if (!doc.datasets.length) list.append(el('li', { class: 'hint' }, `no data sets in ${doc.folder}`));
   const devices = document.getElementById('devices');
   devices.replaceChildren();
-  state.devices = doc.devices.map((d) => d.address);
+  state.devices = doc.devices.map((d) => ({ device: d.device, shown: d.shown }));
   state.datasets = doc.datasets.map((d) => d.name);
-  for (const d of doc.devices) sourceLink(devices, 'data-device', d.address, openDevice);
+  for (const d of state.devices) sourceLink(devices, 'data-device', d.device, openDevice, d.shown);
   if (!doc.devices.length) devices.append(el('li', { class: 'hint' }, 'none (hartdd serve --device ADDR)'));
 }
 
@@ -84,12 +85,18 @@ function openDataSet(name, changes) {
 function openDevice(address, changes) {
   if (state.device !== address) {
     stopLive();
-    show(`reading ${address}…`);
+    show(`reading ${shownDevice(address)}…`);
   }
   state.device = address;
   state.dataset = null;
   return openView(() => api.deviceView(address, state.lang), () => state.device === address,
     changes);
+}
+
+// How the page shows a transmitter offered: its tag, address and polling address when known.
+function shownDevice(name) {
+  const d = state.devices.find((x) => x.device === name);
+  return d ? d.shown : name;
 }
 
 function stopLive() {
@@ -175,7 +182,7 @@ function render(changes) {
   const m = main();
   m.replaceChildren();
   const head = el('div', { class: 'title' });
-  head.append(el('h2', { 'data-item': root.name }, `${root.label} – ${state.dataset || state.device}`));
+  head.append(el('h2', { 'data-item': root.name }, `${root.label} – ${state.dataset || shownDevice(state.device)}`));
   if (state.device) head.append(el('span', { class: 'badge online', id: 'online' }, 'online'));
   if (view.writeProtected) head.append(el('span', { class: 'badge', id: 'write-protected' }, 'write protected'));
   m.append(head);
@@ -221,7 +228,7 @@ function render(changes) {
 function transferBox() {
   const box = el('section', { id: 'transfer' });
   const device = el('select', { id: 'transfer-device' });
-  for (const d of state.devices) device.append(el('option', { value: d }, d));
+  for (const d of state.devices) device.append(el('option', { value: d.device }, d.shown));
   if (state.transfer) device.value = state.transfer.device;
   const download = el('button', { type: 'button', id: 'download' }, 'Download to transmitter');
   const upload = el('button', { type: 'button', id: 'upload' }, 'Upload from transmitter');

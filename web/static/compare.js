@@ -4,11 +4,11 @@ import { api } from './api.js';
 import { el } from './fields.js';
 
 // The box under the data set's title. `others`: the other data sets' names; `devices`: the
-// transmitters offered; `lang()`: the language of labels and texts.
+// transmitters offered ({device, shown}); `lang()`: the language of labels and texts.
 export function compareBox(dataset, others, devices, lang) {
   const box = el('section', { id: 'compare' });
   const target = el('select', { id: 'compare-with' });
-  for (const d of devices) target.append(el('option', { value: `device:${d}` }, `transmitter ${d}`));
+  for (const d of devices) target.append(el('option', { value: `device:${d.device}` }, `transmitter ${d.shown}`));
   for (const n of others) target.append(el('option', { value: `dataset:${n}` }, `data set ${n}`));
   const button = el('button', { type: 'button', id: 'compare-run' }, 'Compare');
   const phase = el('span', { id: 'compare-phase', class: 'hint' });
@@ -23,14 +23,15 @@ export function compareBox(dataset, others, devices, lang) {
   button.addEventListener('click', async () => {
     const [kind, ...rest] = target.value.split(':');
     const other = rest.join(':');
+    const shown = kind === 'device' ? (devices.find((d) => d.device === other) || { shown: other }).shown : other;
     button.disabled = true;
     result.replaceChildren();
     box.dataset.state = 'running';
-    phase.textContent = kind === 'device' ? `reading ${other}…` : '';
+    phase.textContent = kind === 'device' ? `reading ${shown}…` : '';
     try {
       await api.compare(dataset, { [kind]: other }, lang(), (name, data) => {
         if (name === 'progress') {
-          phase.textContent = `reading ${other}: ${data.done}/${data.total}`;
+          phase.textContent = `reading ${shown}: ${data.done}/${data.total}`;
         } else if (name === 'summary') {
           phase.textContent = data.same
             ? `same: no difference in ${data.compared} values`
