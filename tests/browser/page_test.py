@@ -2,7 +2,9 @@
 
     page_test.py HARTDD [SCREENSHOT.png]
 """
+import json
 import os
+import subprocess
 import sys
 import unittest
 
@@ -14,7 +16,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
-from serve_support import Served
+from serve_support import Served, Transmitter
 
 HARTDD = None
 SCREENSHOT = None
@@ -25,10 +27,16 @@ def css(name, attr="data-item"):
     return '[%s="%s"]' % (attr, name)
 
 
-class PageTest(unittest.TestCase):
+class BrowserCase(unittest.TestCase):
+    """A page served by `serve()` and a headless Chromium on it, with the steps a user takes."""
+
+    @classmethod
+    def serve(cls):
+        raise NotImplementedError
+
     @classmethod
     def setUpClass(cls):
-        cls.served = Served(HARTDD, transmitter=True)
+        cls.served = cls.serve()
         options = webdriver.ChromeOptions()
         for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
                     "--window-size=1280,1000", "--lang=en-US"):
@@ -99,6 +107,12 @@ class PageTest(unittest.TestCase):
 
     def shown(self, name):
         return self.find('[data-variable="%s"]' % name).text
+
+
+class PageTest(BrowserCase):
+    @classmethod
+    def serve(cls):
+        return Served(HARTDD, transmitter=True)
 
     # ------------------------------------------------------------ the user's path
 
@@ -283,6 +297,69 @@ class PageTest(unittest.TestCase):
         self.find("#compare-run").click()
         self.wait(lambda b: b.find_element(By.CSS_SELECTOR, "#compare")
                   .get_attribute("data-state") == "done", "the comparison")
+
+
+class ScanPageTest(BrowserCase):
+    """`hartdd serve --scan`: the three transmitters of one line, each its own entry."""
+
+    @classmethod
+    def serve(cls):
+        cls.line = Transmitter(HARTDD, None, ("--devices", "3"))
+        try:
+            return Served(HARTDD, extra=("--device", cls.line.address, "--scan", "0-2"))
+        except Exception:
+            cls.line.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            super().tearDownClass()
+        finally:
+            cls.line.stop()
+
+    def read_back(self, polling, name):
+        """A value of the transmitter at `polling`, read by `hartdd upload` and `hartdd get`."""
+        path = os.path.join(self.served.folder, "read-back-%d.json" % polling)
+        if os.path.exists(path):
+            os.remove(path)
+        subprocess.run([HARTDD, "upload", path, "--device", self.line.address,
+                        "--polling-address", str(polling)], check=True, capture_output=True)
+        out = subprocess.run([HARTDD, "get", path, "--json", name], check=True,
+                             capture_output=True, text=True).stdout
+        return json.loads(out)[name]
+
+    def test_each_transmitter_of_the_line_listed_and_opened(self):
+        b = self.browser
+        a = self.line.address
+        b.get(self.served.url)
+        self.find("#devices a")
+        links = b.find_elements(By.CSS_SELECTOR, "#devices a")
+        tags = ["KTR520", "KTR-01", "KTR-02"]
+        self.assertEqual([(l.get_attribute("data-device"), l.text) for l in links],
+                         [(a if i == 0 else "%s#%d" % (a, i),
+                           "%s at %s, polling address %d" % (tags[i], a, i)) for i in range(3)])
+        # A data set's transfer box offers the same three.
+        self.find(css("plant.json", "data-dataset")).click()
+        self.find("h2" + css("root_menu_OFFLINE"))
+        self.settled()
+        self.assertEqual([o.text for o in Select(self.find("#transfer-device")).options],
+                         [l.text for l in links])
+
+        # The one at polling address 1, online: its own tag, and an edit that reaches it alone.
+        self.find(css(a + "#1", "data-device")).click()
+        title = self.find("h2" + css("root_menu_ONLINE"))
+        self.assertIn("KTR-01 at %s, polling address 1" % a, title.text)
+        self.open_tab("Identification")
+        self.assertIn("KTR-01", self.find(".var" + css("tag")).text)
+        self.open_tab("Service_Functions_ONLINE")
+        self.edit_text("KeyCode_Edit", "738")
+        self.changed()
+        self.open_tab("Identification")
+        self.edit_text("descriptor", "LINE ONE")
+        self.assertIn("descriptor", self.changed())
+        self.assertEqual(self.read_back(1, "descriptor"), "LINE ONE")
+        self.assertEqual(self.read_back(0, "descriptor"), "TEMPERATURE")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ one reaches that transmitter and no other (checked from outside with the CLI).
 
     scan_test.py HARTDD
 """
+import http.client
 import json
 import os
 import signal
@@ -131,6 +132,31 @@ class ScanTest(unittest.TestCase):
         status, got = events(s.port, "/api/datasets/two.json/download", {"device": self.name[0]})
         self.assertFalse(got[-1][1]["ok"], got[-1])
         self.assertIn("force", got[-1][1]["refused"])
+
+    def test_a_method_holds_its_transmitter_and_not_the_line(self):
+        # A method waits at its message on the transmitter at polling address 1.
+        conn = http.client.HTTPConnection("127.0.0.1", self.served.port, timeout=60)
+        conn.request("POST", "/api/device/method",
+                     body=json.dumps({"device": self.name[1], "method": "read_certificates"}),
+                     headers={"Host": "127.0.0.1:%d" % self.served.port,
+                              "Content-Type": "application/json"})
+        res = conn.getresponse()
+        while not res.readline().startswith(b"event: message"):
+            pass
+        run = json.loads(res.readline().decode()[len("data: "):])["run"]
+        try:
+            # That one is busy; the others on its line answer meanwhile.
+            live = "/api/device/live?device=%s&names=tag"
+            self.assertEqual(request(self.served.port, "GET", live % urllib.parse.quote(
+                self.name[1], safe=""))[0], 409)
+            for i in (0, 2):
+                self.assertEqual(self.live(self.name[i], ["tag"])["tag"]["value"], TAGS[i])
+        finally:
+            status, _, body = self.post("/api/device/answer", {"run": run, "answer": "continue"})
+            self.assertEqual(status, 200, body)
+            rest = res.read().decode()
+            conn.close()
+        self.assertIn("event: summary", rest)
 
     def test_a_method_dialog_names_the_transmitter(self):
         info = self.get("/api/device/method?device=%s&method=Method_Preset"
