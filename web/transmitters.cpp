@@ -139,13 +139,12 @@ void Transmitters::Scan(int first, int last, std::ostream& report,
         found.push_back({address, f->address, f->tag});
         if (!quiet) report << "found " << found.back().Shown() << std::endl;
       }
-      opened->connection->Keep();
     } catch (const std::exception& x) {
       if (progress) report << "\r\033[K";
       report << "scanning " << address << " stopped: " << x.what() << std::endl;
       if (opened && !Simulated(address)) line.Close(opened);
     }
-    if (found.size() == before) {
+    if (found.size() == before && !stop()) {
       report << "no transmitter found on " << address << std::endl;
     }
   }
