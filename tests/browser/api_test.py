@@ -258,7 +258,20 @@ def events(port, path, body, on_event=None, timeout=120):
         conn.close()
 
 
-class OnlineTest(unittest.TestCase):
+class ServedJson:
+    """For test cases with a server in `self.served`: a GET answered 200 as JSON, a JSON POST."""
+
+    def get(self, path):
+        status, _, body = request(self.served.port, "GET", path)
+        self.assertEqual(status, 200, body)
+        return json.loads(body)
+
+    def post(self, path, doc):
+        return request(self.served.port, "POST", path, body=json.dumps(doc).encode(),
+                       headers={"Content-Type": "application/json"})
+
+
+class OnlineTest(ServedJson, unittest.TestCase):
     """The transmitter's side of the API against the simulated transmitter over HART-IP."""
 
     @classmethod
@@ -269,15 +282,6 @@ class OnlineTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         assert cls.served.stop() == 0
-
-    def get(self, path):
-        status, _, body = request(self.served.port, "GET", path)
-        self.assertEqual(status, 200, body)
-        return json.loads(body)
-
-    def post(self, path, doc):
-        return request(self.served.port, "POST", path, body=json.dumps(doc).encode(),
-                       headers={"Content-Type": "application/json"})
 
     def run_method(self, method, answer, **extra):
         """Runs a method; each message is answered with `answer`. The events, in order."""

@@ -13,7 +13,7 @@ import sys
 import unittest
 import urllib.parse
 
-from api_test import events, request
+from api_test import ServedJson, events, request
 from serve_support import Served, Transmitter
 
 HARTDD = None
@@ -28,7 +28,7 @@ def stop_and_read_stderr(served):
     return served.stop(), err
 
 
-class ScanTest(unittest.TestCase):
+class ScanTest(ServedJson, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         # Three simulated transmitters on one HART-IP line.
@@ -49,15 +49,6 @@ class ScanTest(unittest.TestCase):
         # What the scan found was told on stderr, before the server answered anything.
         for i, tag in enumerate(TAGS):
             assert ("found %s at %s, polling address %d\n" % (tag, cls.line.address, i)) in err, err
-
-    def get(self, path):
-        status, _, body = request(self.served.port, "GET", path)
-        self.assertEqual(status, 200, body)
-        return json.loads(body)
-
-    def post(self, path, doc):
-        return request(self.served.port, "POST", path, body=json.dumps(doc).encode(),
-                       headers={"Content-Type": "application/json"})
 
     def cli(self, *args):
         return subprocess.run([HARTDD, *args], check=True, capture_output=True, text=True).stdout
