@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "cli/messages.h"
+
 namespace hartdd {
 
 namespace {
@@ -14,33 +16,32 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t g_signal = 0;
 struct sigaction g_previous[3];
 
-void Say(const char* text, std::size_t size) {
+// The notices in the run's language, written before the handlers are installed; the handler
+// only reads them.
+std::string g_stopping[3];
+std::string g_again;
+
+void Write(const std::string& text) {
   // Nothing to do when standard error is gone (a closed terminal after SIGHUP).
-  [[maybe_unused]] const ssize_t n = ::write(2, text, size);
+  [[maybe_unused]] const ssize_t n = ::write(2, text.data(), text.size());
 }
 
 // Only async-signal-safe calls here.
 extern "C" void OnSignal(int signal) {
   if (g_signal != 0) {
-    static const char again[] =
-        "hartdd: already stopping: the closing steps run to their end first (a few seconds at "
-        "most)\n";
-    Say(again, sizeof again - 1);
+    Write(g_again);
     return;
   }
   g_signal = signal;
-  static const char interrupt[] = "hartdd: SIGINT: stopping after the current exchange\n";
-  static const char terminate[] = "hartdd: SIGTERM: stopping after the current exchange\n";
-  static const char hangup[] = "hartdd: SIGHUP: stopping after the current exchange\n";
   switch (signal) {
     case SIGINT:
-      Say(interrupt, sizeof interrupt - 1);
+      Write(g_stopping[0]);
       break;
     case SIGTERM:
-      Say(terminate, sizeof terminate - 1);
+      Write(g_stopping[1]);
       break;
     default:
-      Say(hangup, sizeof hangup - 1);
+      Write(g_stopping[2]);
       break;
   }
 }
@@ -49,6 +50,14 @@ extern "C" void OnSignal(int signal) {
 
 StopOnSignals::StopOnSignals() {
   g_signal = 0;
+  const char* names[] = {"SIGINT", "SIGTERM", "SIGHUP"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    g_stopping[i] = "hartdd: " + Say("%s: stopping after the current exchange", {names[i]}) + "\n";
+  }
+  g_again = "hartdd: " +
+            Say("already stopping: the closing steps run to their end first (a few seconds at "
+                "most)") +
+            "\n";
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     hartdd::PrintError(e.what());
     status = hartdd::kExitUsage;
   } catch (const std::exception& e) {
-    hartdd::PrintError(e.what());
+    hartdd::PrintError(hartdd::Said(e));
     status = hartdd::kExitFailed;
   }
   return hartdd::Finish(status);

@@ -90,6 +90,144 @@ const std::map<std::string, Translation>& Catalogue() {
       {"wrote %s", {"%s geschrieben", "%s écrit"}},
       {"ran %s offline", {"%s offline ausgeführt", "%s exécutée hors ligne"}},
       {"ran %s on %s", {"%s auf %s ausgeführt", "%s exécutée sur %s"}},
+      // Transfers: the dry run, and what ended one early.
+      {"transmitter: %s", {"Transmitter: %s", "transmetteur : %s"}},
+      {"data set: belongs to %s", {"Datensatz: gehört zu %s", "jeu de données : appartient à %s"}},
+      {"data set: records no transmitter (device id and tag are not compared)",
+       {"Datensatz: verzeichnet keinen Transmitter (Geräte-ID und Instrumentenkennzeichen "
+        "werden nicht verglichen)",
+        "jeu de données : n'indique aucun transmetteur (l'ID appareil et la référence ne sont "
+        "pas comparés)"}},
+      {"a download would write %s variables (dry run: nothing was written):",
+       {"hartdd download würde %s Variablen schreiben (Probelauf: nichts wurde geschrieben):",
+        "hartdd download écrirait %s variables (essai à blanc : rien n'a été écrit) :"}},
+      {"command %s %s", {"Kommando %s %s", "commande %s %s"}},
+      {"parameter %s: ", {"Parameter %s: ", "paramètre %s : "}},
+      {"not written (no command of the device carries them):",
+       {"nicht geschrieben (kein Kommando des Geräts überträgt sie):",
+        "non écrites (aucune commande de l'appareil ne les transmet) :"}},
+      {"(copying a configuration into a replacement transmitter is what --force is for)",
+       {"(zum Kopieren einer Konfiguration in einen Ersatztransmitter dient --force)",
+        "(--force sert à copier une configuration dans un transmetteur de remplacement)"}},
+      {"download refused: %s; nothing was written",
+       {"download abgelehnt: %s; nichts wurde geschrieben",
+        "download refusé : %s ; rien n'a été écrit"}},
+      {"download stopped: %s; nothing was written, %s is unchanged",
+       {"download abgebrochen: %s; nichts wurde geschrieben, %s ist unverändert",
+        "download arrêté : %s ; rien n'a été écrit, %s est inchangé"}},
+      {"download stopped by %s before it wrote anything; %s is unchanged",
+       {"download durch %s abgebrochen, bevor etwas geschrieben wurde; %s ist unverändert",
+        "download arrêté par %s avant toute écriture ; %s est inchangé"}},
+      {"%s stopped: %s; %s is unchanged",
+       {"%s abgebrochen: %s; %s ist unverändert", "%s arrêté : %s ; %s est inchangé"}},
+      {"stopped by %s after reading %s variables",
+       {"durch %s abgebrochen, nachdem %s Variablen gelesen waren",
+        "arrêté par %s après la lecture de %s variables"}},
+      {"stopped by %s after writing %s variables",
+       {"durch %s abgebrochen, nachdem %s Variablen geschrieben waren",
+        "arrêté par %s après l'écriture de %s variables"}},
+      {"not read: %s (%s)", {"nicht gelesen: %s (%s)", "non lues : %s (%s)"}},
+      {"not written: %s (%s)", {"nicht geschrieben: %s (%s)", "non écrites : %s (%s)"}},
+      {"nothing was written to the transmitter",
+       {"in den Transmitter wurde nichts geschrieben", "rien n'a été écrit dans le transmetteur"}},
+      {"the transmitter was put back as it was",
+       {"der Transmitter wurde in den vorherigen Zustand zurückversetzt",
+        "le transmetteur a été remis dans son état précédent"}},
+      {"(process code %s)", {"(Prozesscode %s)", "(code de processus %s)"}},
+      {"%s: stopping after the current exchange",
+       {"%s: Abbruch nach dem laufenden Austausch", "%s : arrêt après l'échange en cours"}},
+      {"already stopping: the closing steps run to their end first (a few seconds at most)",
+       {"Abbruch läuft bereits: zuerst laufen die abschließenden Schritte zu Ende (höchstens "
+        "einige Sekunden)",
+        "arrêt déjà en cours : les étapes de clôture vont d'abord jusqu'au bout (quelques "
+        "secondes au plus)"}},
+      {"set stopped by %s: %s of %s values written",
+       {"set durch %s abgebrochen: %s von %s Werten geschrieben",
+        "set arrêté par %s : %s valeurs sur %s écrites"}},
+      {"not written: %s", {"nicht geschrieben: %s", "non écrites : %s"}},
+      {"reading back: %s", {"Zurücklesen: %s", "relecture : %s"}},
+      // Refused values and edits, as the engine words them.
+      {"%s: %s", {"%s: %s", "%s : %s"}},
+      {"%s; %s", {"%s; %s", "%s ; %s"}},
+      {"%s is read-only in this configuration",
+       {"%s ist in dieser Konfiguration nur lesbar",
+        "%s est en lecture seule dans cette configuration"}},
+      {"%s is not valid in this configuration",
+       {"%s ist in dieser Konfiguration nicht gültig",
+        "%s n'est pas valide dans cette configuration"}},
+      {"%s offers no value in this configuration",
+       {"%s bietet in dieser Konfiguration keinen Wert an",
+        "%s ne propose aucune valeur dans cette configuration"}},
+      {"%s: %s is out of range (%s to %s)",
+       {"%s: %s liegt außerhalb des Bereichs (%s bis %s)",
+        "%s : %s est hors de la plage (%s à %s)"}},
+      {"%s: %s is not one of its values (%s)",
+       {"%s: %s ist keiner der möglichen Werte (%s)",
+        "%s : %s ne fait pas partie des valeurs possibles (%s)"}},
+      {"%s: %s fits several values: %s; give more of the text, or the code",
+       {"%s: %s passt zu mehreren Werten: %s; geben Sie mehr vom Text oder den Code an",
+        "%s : %s correspond à plusieurs valeurs : %s ; donnez davantage du texte, ou le "
+        "code"}},
+      {"%s: %s is not a number", {"%s: %s ist keine Zahl", "%s : %s n'est pas un nombre"}},
+      {"%s: not a number is not a value to edit",
+       {"%s: NaN (keine Zahl) lässt sich nicht eingeben",
+        "%s : NaN (pas un nombre) ne peut pas être saisi"}},
+      {"%s: %s sets bits outside its bit items (mask %s)",
+       {"%s: %s setzt Bits außerhalb der definierten Bits (Maske %s)",
+        "%s : %s active des bits hors des bits définis (masque %s)"}},
+      {"%s: %s cannot be stored in packed ASCII (letters, digits, blank and %s only)",
+       {"%s: %s lässt sich nicht in Packed ASCII speichern (nur Buchstaben, Ziffern, "
+        "Leerzeichen und %s)",
+        "%s : %s ne peut pas être stocké en Packed ASCII (lettres, chiffres, espace et %s "
+        "seulement)"}},
+      {"byte 0x%s", {"Byte 0x%s", "octet 0x%s"}},
+      {"%s: no variable of this device is named %s",
+       {"%s: keine Variable dieses Geräts heißt %s",
+        "%s : aucune variable de cet appareil ne s'appelle %s"}},
+      {"no variable of this device is named %s",
+       {"keine Variable dieses Geräts heißt %s",
+        "aucune variable de cet appareil ne s'appelle %s"}},
+      {"the component gives no type for it",
+       {"die Komponente gibt keinen Typ dafür an", "le composant ne lui donne pas de type"}},
+      {"%s: no command of the device writes it",
+       {"%s: kein Kommando des Geräts schreibt diesen Wert",
+        "%s : aucune commande de l'appareil n'écrit cette valeur"}},
+      {"%s: the device refused it: %s",
+       {"%s: das Gerät hat den Wert abgelehnt: %s", "%s : l'appareil a refusé la valeur : %s"}},
+      {"expects a number, not %s", {"erwartet eine Zahl, nicht %s", "attend un nombre, pas %s"}},
+      {"expects a whole number, not %s",
+       {"erwartet eine ganze Zahl, nicht %s", "attend un nombre entier, pas %s"}},
+      {"expects a text, not %s", {"erwartet einen Text, nicht %s", "attend un texte, pas %s"}},
+      {"expects a number or a text, not %s",
+       {"erwartet eine Zahl oder einen Text, nicht %s", "attend un nombre ou un texte, pas %s"}},
+      {"expects a date \"YYYY-MM-DD\", not %s",
+       {"erwartet ein Datum \"JJJJ-MM-TT\", nicht %s", "attend une date \"AAAA-MM-JJ\", pas %s"}},
+      {"%s is not a date \"YYYY-MM-DD\" between 1900-01-01 and 2155-12-31",
+       {"%s ist kein Datum \"JJJJ-MM-TT\" zwischen 1900-01-01 und 2155-12-31",
+        "%s n'est pas une date \"AAAA-MM-JJ\" entre 1900-01-01 et 2155-12-31"}},
+      {"%s is longer than %s characters",
+       {"%s ist länger als %s Zeichen", "%s dépasse %s caractères"}},
+      {"%s does not fit a 32-bit floating-point value",
+       {"%s passt nicht in einen 32-Bit-Gleitkommawert",
+        "%s ne tient pas dans un nombre à virgule flottante de 32 bits"}},
+      {"%s does not fit a signed %s-byte value (%s to %s)",
+       {"%s passt nicht in einen vorzeichenbehafteten %s-Byte-Wert (%s bis %s)",
+        "%s ne tient pas dans un entier signé de %s octet(s) (%s à %s)"}},
+      {"%s does not fit an unsigned %s-byte value (%s to %s)",
+       {"%s passt nicht in einen vorzeichenlosen %s-Byte-Wert (%s bis %s)",
+        "%s ne tient pas dans un entier non signé de %s octet(s) (%s à %s)"}},
+      {"%s does not fit a signed 32-bit value (%s to %s)",
+       {"%s passt nicht in einen vorzeichenbehafteten 32-Bit-Wert (%s bis %s)",
+        "%s ne tient pas dans un entier signé de 32 bits (%s à %s)"}},
+      {"%s does not fit an unsigned 32-bit value (%s to %s)",
+       {"%s passt nicht in einen vorzeichenlosen 32-Bit-Wert (%s bis %s)",
+        "%s ne tient pas dans un entier non signé de 32 bits (%s à %s)"}},
+      // What was given instead, after "not".
+      {"a boolean", {"einen Wahrheitswert", "un booléen"}},
+      {"a number", {"eine Zahl", "un nombre"}},
+      {"a text", {"einen Text", "un texte"}},
+      {"a list", {"eine Liste", "une liste"}},
+      {"an object", {"ein Objekt", "un objet"}},
   };
   return table;
 }
@@ -97,20 +235,6 @@ const std::map<std::string, Translation>& Catalogue() {
 std::string& Current() {
   static std::string language = "en";
   return language;
-}
-
-std::string Fill(const std::string& text, const std::vector<std::string>& args) {
-  std::string out;
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's') {
-      if (next < args.size()) out += args[next++];
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -146,10 +270,24 @@ std::string Say(const std::string& language, const std::string& english,
   if (language == "de" || language == "fr") {
     const auto& table = Catalogue();
     if (auto it = table.find(english); it != table.end()) {
-      return Fill(language == "de" ? it->second.de : it->second.fr, args);
+      return engine::Fill(language == "de" ? it->second.de : it->second.fr, args);
     }
   }
-  return Fill(english, args);
+  return engine::Fill(english, args);
+}
+
+std::string Say(const engine::Wording& wording) {
+  const std::string language = Current();
+  return engine::Say(wording, language,
+                     [&language](const std::string& english, const std::vector<std::string>& args) {
+                       return Say(language, english, args);
+                     });
+}
+
+std::string Said(const std::exception& error) {
+  const auto* worded = dynamic_cast<const engine::Worded*>(&error);
+  if (worded == nullptr || worded->wording() == nullptr) return error.what();
+  return Say(*worded->wording());
 }
 
 }  // namespace hartdd

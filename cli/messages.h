@@ -4,8 +4,11 @@
 // texts, help) come from the component in every language and are not in here.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
+
+#include "engine/wording.h"
 
 namespace hartdd {
 
@@ -25,5 +28,11 @@ std::string Say(const std::string& english, const std::vector<std::string>& args
 // The same in a language given.
 std::string Say(const std::string& language, const std::string& english,
                 const std::vector<std::string>& args);
+
+// The engine's wording of a refusal in the run's language: each sentence from the catalogue,
+// the device's texts in their section of that language.
+std::string Say(const engine::Wording& wording);
+// An error as the run says it: its wording where the engine kept one, else what() as it is.
+std::string Said(const std::exception& error);
 
 }  // namespace hartdd

@@ -56,13 +56,13 @@ std::optional<host::Date> ParseDate(const std::string& s) {
                     static_cast<std::uint8_t>(y - 1900)};
 }
 
-std::string Kind(const Json& j) {
-  if (j.is_null()) return "null";
-  if (j.is_boolean()) return "a boolean";
-  if (j.is_number()) return "a number";
-  if (j.is_string()) return "a text";
-  if (j.is_array()) return "a list";
-  return "an object";
+Wording Kind(const Json& j) {
+  if (j.is_null()) return Literal("null");
+  if (j.is_boolean()) return Sentence("a boolean");
+  if (j.is_number()) return Sentence("a number");
+  if (j.is_string()) return Sentence("a text");
+  if (j.is_array()) return Sentence("a list");
+  return Sentence("an object");
 }
 
 // The number a JSON value holds, when it holds one.
@@ -74,14 +74,14 @@ std::optional<double> Number(const Json& j) {
 }
 
 // An integer of the given width in bytes (0: any 32-bit value), signed or not.
-std::optional<Variant> IntegerValue(const Json& j, int bytes, bool isSigned, std::string* why) {
+std::optional<Variant> IntegerValue(const Json& j, int bytes, bool isSigned, Wording* why) {
   auto n = Number(j);
   if (!n) {
-    *why = "expects a whole number, not " + Kind(j);
+    *why = Sentence("expects a whole number, not %s", {Kind(j)});
     return std::nullopt;
   }
   if (!std::isfinite(*n) || std::trunc(*n) != *n) {
-    *why = "expects a whole number, not " + ShortestText(*n);
+    *why = Sentence("expects a whole number, not %s", {Literal(ShortestText(*n))});
     return std::nullopt;
   }
   double lo = isSigned ? -2147483648.0 : 0.0;
@@ -92,9 +92,18 @@ std::optional<Variant> IntegerValue(const Json& j, int bytes, bool isSigned, std
     hi = isSigned ? span / 2 - 1 : span - 1;
   }
   if (*n < lo || *n > hi) {
-    *why = ShortestText(*n) + " does not fit " + (isSigned ? "a signed" : "an unsigned") + " " +
-           (bytes >= 1 && bytes <= 4 ? std::to_string(bytes) + "-byte" : std::string("32-bit")) +
-           " value (" + ShortestText(lo) + " to " + ShortestText(hi) + ")";
+    std::vector<Wording> args{Literal(ShortestText(*n)), Literal(ShortestText(lo)),
+                              Literal(ShortestText(hi))};
+    if (bytes >= 1 && bytes <= 4) {
+      args.insert(args.begin() + 1, Literal(std::to_string(bytes)));
+      *why = Sentence(isSigned ? "%s does not fit a signed %s-byte value (%s to %s)"
+                               : "%s does not fit an unsigned %s-byte value (%s to %s)",
+                      args);
+    } else {
+      *why = Sentence(isSigned ? "%s does not fit a signed 32-bit value (%s to %s)"
+                               : "%s does not fit an unsigned 32-bit value (%s to %s)",
+                      args);
+    }
     return std::nullopt;
   }
   if (*n >= -2147483648.0 && *n <= 2147483647.0) {
@@ -103,7 +112,7 @@ std::optional<Variant> IntegerValue(const Json& j, int bytes, bool isSigned, std
   return Variant(*n);  // an unsigned 32-bit value beyond the signed range
 }
 
-std::optional<Variant> FloatValue(const Json& j, std::string* why) {
+std::optional<Variant> FloatValue(const Json& j, Wording* why) {
   if (j.is_string()) {
     const auto& s = j.get_ref<const std::string&>();
     // HART's "not a number / not available" pattern, so a value saved from the wire goes back
@@ -111,16 +120,16 @@ std::optional<Variant> FloatValue(const Json& j, std::string* why) {
     if (s == "NaN") return Variant(hart::BitsFloat(hart::kNotANumberBits));
     if (s == "Infinity") return Variant(std::numeric_limits<float>::infinity());
     if (s == "-Infinity") return Variant(-std::numeric_limits<float>::infinity());
-    *why = "expects a number, not a text";
+    *why = Sentence("expects a number, not %s", {Kind(j)});
     return std::nullopt;
   }
   auto n = Number(j);
   if (!n) {
-    *why = "expects a number, not " + Kind(j);
+    *why = Sentence("expects a number, not %s", {Kind(j)});
     return std::nullopt;
   }
   if (std::fabs(*n) > FLT_MAX) {
-    *why = ShortestText(*n) + " does not fit a 32-bit floating-point value";
+    *why = Sentence("%s does not fit a 32-bit floating-point value", {Literal(ShortestText(*n))});
     return std::nullopt;
   }
   // -0 is kept as 0: the two are the same value, and an edit to -0 changes nothing.
@@ -189,7 +198,14 @@ Json ValueToJson(const Variant& v) {
 }
 
 std::optional<Variant> ValueForType(const TypeInfoObj& type, const Json& j, std::string* why) {
-  std::string ignored;
+  Wording reason;
+  auto v = ValueForType(type, j, &reason);
+  if (!v && why) *why = English(reason);
+  return v;
+}
+
+std::optional<Variant> ValueForType(const TypeInfoObj& type, const Json& j, Wording* why) {
+  Wording ignored;
   if (!why) why = &ignored;
   const int size = type.size.value_or(0);
   switch (type.typeCode.value_or(-1)) {
@@ -203,25 +219,26 @@ std::optional<Variant> ValueForType(const TypeInfoObj& type, const Json& j, std:
       return IntegerValue(j, size, false, why);
     case kPackedAscii: {
       if (!j.is_string()) {
-        *why = "expects a text, not " + Kind(j);
+        *why = Sentence("expects a text, not %s", {Kind(j)});
         return std::nullopt;
       }
       const auto& s = j.get_ref<const std::string&>();
       if (size > 0 && s.size() > static_cast<std::size_t>(size)) {
-        *why = hart::Quoted(s) + " is longer than " + std::to_string(size) + " characters";
+        *why = Sentence("%s is longer than %s characters",
+                        {Literal(hart::Quoted(s)), Literal(std::to_string(size))});
         return std::nullopt;
       }
       return Variant(s);
     }
     case kDate: {
       if (!j.is_string()) {
-        *why = "expects a date \"YYYY-MM-DD\", not " + Kind(j);
+        *why = Sentence("expects a date \"YYYY-MM-DD\", not %s", {Kind(j)});
         return std::nullopt;
       }
       auto d = ParseDate(j.get_ref<const std::string&>());
       if (!d) {
-        *why = hart::Quoted(j.get_ref<const std::string&>()) +
-               " is not a date \"YYYY-MM-DD\" between 1900-01-01 and 2155-12-31";
+        *why = Sentence("%s is not a date \"YYYY-MM-DD\" between 1900-01-01 and 2155-12-31",
+                        {Literal(hart::Quoted(j.get_ref<const std::string&>()))});
         return std::nullopt;
       }
       return Variant(*d);
@@ -230,7 +247,7 @@ std::optional<Variant> ValueForType(const TypeInfoObj& type, const Json& j, std:
       // A type the engine does not know: numbers and texts as they are.
       if (j.is_string()) return Variant(j.get<std::string>());
       if (auto n = Number(j)) return Variant(*n);
-      *why = "expects a number or a text, not " + Kind(j);
+      *why = Sentence("expects a number or a text, not %s", {Kind(j)});
       return std::nullopt;
   }
 }
@@ -274,14 +291,14 @@ bool IsVariable(const Engine& engine, const std::string& name) {
 namespace {
 // The value for a variable, or nullopt and the reason.
 std::optional<Variant> Typed(Engine& engine, const std::string& name, const Json& value,
-                             std::string* why) {
+                             Wording* why) {
   if (!IsVariable(engine, name)) {
-    *why = "no variable of this device is named " + hart::ShownName(name);
+    *why = Sentence("no variable of this device is named %s", {Literal(hart::ShownName(name))});
     return std::nullopt;
   }
   auto type = engine.DescribeVariableType(name)->typeInfo;
   if (!type) {
-    *why = "the component gives no type for it";
+    *why = Sentence("the component gives no type for it");
     return std::nullopt;
   }
   return ValueForType(*type, value, why);
@@ -289,9 +306,9 @@ std::optional<Variant> Typed(Engine& engine, const std::string& name, const Json
 }  // namespace
 
 Variant ValueForVariable(Engine& engine, const std::string& name, const Json& value) {
-  std::string why;
+  Wording why;
   auto v = Typed(engine, name, value, &why);
-  if (!v) throw DataSetError(hart::ShownName(name) + ": " + why);
+  if (!v) throw DataSetError(Sentence("%s: %s", {Literal(hart::ShownName(name)), why}));
   return *v;
 }
 
@@ -316,10 +333,10 @@ std::string DataSetText(Engine& engine) {
     const Variant v = engine.GetValue(name);
     if (v.IsEmpty()) continue;
     Json j = ValueToJson(v);
-    std::string why;
+    Wording why;
     if (!Typed(engine, name, j, &why)) {
       throw DataSetError("cannot save " + name + ": it holds " + ShownJson(j) +
-                         ", which its type does not allow (" + why + ")");
+                         ", which its type does not allow (" + English(why) + ")");
     }
     values[name] = std::move(j);
   }
@@ -382,9 +399,11 @@ std::string LoadDataSet(Engine& engine, const std::string& path) {
   }
   std::map<std::string, Variant> loaded;
   for (const auto& [name, value] : doc["values"].items()) {
-    why.clear();
-    auto v = Typed(engine, name, Json(value), &why);
-    if (!v) throw DataSetError(Place(path, "values." + hart::ShownName(name)) + ": " + why);
+    Wording reason;
+    auto v = Typed(engine, name, Json(value), &reason);
+    if (!v) {
+      throw DataSetError(Place(path, "values." + hart::ShownName(name)) + ": " + English(reason));
+    }
     loaded[name] = std::move(*v);
   }
   for (const auto& [name, value] : std::map<std::string, Variant>(engine.Values())) {

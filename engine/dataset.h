@@ -3,6 +3,7 @@
 // the arithmetic and enumerated types, texts for packed ASCII, "YYYY-MM-DD" for dates.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,14 +12,18 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/wording.h"
 
 namespace engine {
 
 // A data set file that cannot be read, written or trusted. The message names the file and the
-// place in it ("set.json: values.PV_Mode: ...").
-class DataSetError : public std::runtime_error {
+// place in it ("set.json: values.PV_Mode: ..."). A value refused for its variable keeps its
+// wording too.
+class DataSetError : public std::runtime_error, public Worded {
  public:
-  using std::runtime_error::runtime_error;
+  explicit DataSetError(const std::string& message) : std::runtime_error(message) {}
+  explicit DataSetError(const Wording& wording)
+      : std::runtime_error(English(wording)), Worded(wording) {}
 };
 
 inline constexpr const char* kDataSetFormat = "hartdd-dataset";
@@ -45,6 +50,13 @@ nlohmann::ordered_json ValueToJson(const Variant& value);
 // characters, a float beyond single precision, a date that does not exist.
 std::optional<Variant> ValueForType(const TypeInfoObj& type, const nlohmann::ordered_json& value,
                                     std::string* why);
+// The same with the reason's wording.
+std::optional<Variant> ValueForType(const TypeInfoObj& type, const nlohmann::ordered_json& value,
+                                    Wording* why);
+inline std::optional<Variant> ValueForType(const TypeInfoObj& type,
+                                           const nlohmann::ordered_json& value, std::nullptr_t) {
+  return ValueForType(type, value, static_cast<Wording*>(nullptr));
+}
 
 // A value typed on a command line: a number, or a text in double quotes (JSON string syntax,
 // so "\"" and "\\" escape). Raises DataSetError for anything else.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <optional>
 
 #include "engine/texts.h"
 #include "hart/quoted.h"
@@ -31,16 +30,8 @@ std::string Limit(std::int32_t code, double stored) {
   return code == kFloat ? ShortestText(static_cast<float>(stored)) : ShortestText(stored);
 }
 
-// The English section of a multilingual text, for messages.
-std::string English(const std::string& text) { return Localize(text, "en"); }
-
-std::string Called(const std::string& name, const VariableObj& d) {
-  if (d.label && !d.label->empty()) return name + " (\"" + English(*d.label) + "\")";
-  return name;
-}
-
 // Characters packed ASCII can carry: 0x20 to 0x5F; lower-case letters travel upper-cased.
-std::string PackedAsciiText(const std::string& name, const std::string& text) {
+std::string PackedAsciiText(const Wording& who, const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
     if (c >= 'a' && c <= 'z') {
@@ -48,15 +39,17 @@ std::string PackedAsciiText(const std::string& name, const std::string& text) {
     } else if (hart::IsPackable(static_cast<char>(c))) {
       out += static_cast<char>(c);
     } else {
-      char buf[64];
+      Wording shown;
       if (c >= 0x21 && c < 0x7F) {
-        std::snprintf(buf, sizeof buf, "'%c'", c);
+        shown = Literal(std::string("'") + static_cast<char>(c) + "'");
       } else {
-        std::snprintf(buf, sizeof buf, "byte 0x%02X", c);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02X", c);
+        shown = Sentence("byte 0x%s", {Literal(hex)});
       }
-      throw EditRejected(name + ": " + buf +
-                         " cannot be stored in packed ASCII (letters, digits, blank and "
-                         "!\"#$%&'()*+,-./:;<=>?@[\\]^_ only)");
+      throw EditRejected(
+          Sentence("%s: %s cannot be stored in packed ASCII (letters, digits, blank and %s only)",
+                   {who, shown, Literal("!\"#$%&'()*+,-./:;<=>?@[\\]^_")}));
     }
   }
   return out;
@@ -66,18 +59,18 @@ std::string PackedAsciiText(const std::string& name, const std::string& text) {
 
 Variant CheckEdit(Engine& engine, const std::string& name, const Json& value) {
   if (!IsVariable(engine, name)) {
-    throw EditRejected(hart::ShownName(name) + ": no variable of this device is named " +
-                       hart::ShownName(name));
+    throw EditRejected(Sentence("%s: no variable of this device is named %s",
+                                {Literal(hart::ShownName(name)), Literal(hart::ShownName(name))}));
   }
   const auto d = engine.DescribeVariable(name);
-  const std::string who = Called(name, *d);
-  if (!d->valid) throw EditRejected(who + " is not valid in this configuration");
-  if (!d->writable) throw EditRejected(who + " is read-only in this configuration");
+  const Wording who = NameAndLabel(name, *d);
+  if (!d->valid) throw EditRejected(Sentence("%s is not valid in this configuration", {who}));
+  if (!d->writable) throw EditRejected(Sentence("%s is read-only in this configuration", {who}));
   const TypeInfoObj empty(nullptr);
   const TypeInfoObj& type = d->typeInfo ? *d->typeInfo : empty;
-  std::string why;
+  Wording why;
   auto v = ValueForType(type, value, &why);
-  if (!v) throw EditRejected(who + ": " + why);
+  if (!v) throw EditRejected(Sentence("%s: %s", {who, why}));
   const std::int32_t code = type.typeCode.value_or(-1);
 
   switch (code) {
@@ -87,32 +80,37 @@ Variant CheckEdit(Engine& engine, const std::string& name, const Json& value) {
       // The value as it will be stored, against the limits rounded the same way: a value
       // written as its limit is inside it.
       const double x = v->AsDouble();
-      if (std::isnan(x)) throw EditRejected(who + ": not a number is not a value to edit");
+      if (std::isnan(x)) {
+        throw EditRejected(Sentence("%s: not a number is not a value to edit", {who}));
+      }
       const auto lo = type.Min();
       const auto hi = type.Max();
-      const std::optional<double> low =
-          lo && lo->IsNumeric() ? std::optional(Stored(code, lo->AsDouble())) : std::nullopt;
-      const std::optional<double> high =
-          hi && hi->IsNumeric() ? std::optional(Stored(code, hi->AsDouble())) : std::nullopt;
-      if ((low && x < *low) || (high && x > *high)) {
-        throw EditRejected(who + ": " + Shown(value) + " is out of range (" +
-                           (low ? Limit(code, *low) : std::string("-inf")) + " to " +
-                           (high ? Limit(code, *high) : std::string("inf")) + ")");
+      // An absent limit is an infinite one.
+      const double low = lo && lo->IsNumeric() ? Stored(code, lo->AsDouble()) : -HUGE_VAL;
+      const double high = hi && hi->IsNumeric() ? Stored(code, hi->AsDouble()) : HUGE_VAL;
+      if (x < low || x > high) {
+        throw EditRejected(
+            Sentence("%s: %s is out of range (%s to %s)",
+                     {who, Literal(Shown(value)),
+                      Literal(std::isinf(low) ? std::string("-inf") : Limit(code, low)),
+                      Literal(std::isinf(high) ? std::string("inf") : Limit(code, high))}));
       }
       break;
     }
     case kEnumerated: {
       if (type.enumItems.empty()) {
-        throw EditRejected(who + " offers no value in this configuration");
+        throw EditRejected(Sentence("%s offers no value in this configuration", {who}));
       }
       const double x = v->AsDouble();
       if (!type.FindEnum(static_cast<std::int32_t>(x))) {
-        std::string list;
+        Wording list = Sentence("");
         for (const auto& e : type.enumItems) {
-          list +=
-              (list.empty() ? "" : ", ") + std::to_string(e->value) + " " + English(e->description);
+          list.text += list.args.empty() ? "%s %s" : ", %s %s";
+          list.args.push_back(Literal(std::to_string(e->value)));
+          list.args.push_back(DeviceText(e->description));
         }
-        throw EditRejected(who + ": " + Shown(value) + " is not one of its values (" + list + ")");
+        throw EditRejected(
+            Sentence("%s: %s is not one of its values (%s)", {who, Literal(Shown(value)), list}));
       }
       break;
     }
@@ -121,8 +119,8 @@ Variant CheckEdit(Engine& engine, const std::string& name, const Json& value) {
       for (const auto& b : type.bitItems) all |= static_cast<std::uint32_t>(b->mask);
       const auto x = static_cast<std::int64_t>(v->AsDouble());
       if ((x & ~all) != 0) {
-        throw EditRejected(who + ": " + Shown(value) + " sets bits outside its bit items (mask " +
-                           std::to_string(all) + ")");
+        throw EditRejected(Sentence("%s: %s sets bits outside its bit items (mask %s)",
+                                    {who, Literal(Shown(value)), Literal(std::to_string(all))}));
       }
       break;
     }

@@ -10,13 +10,17 @@
 
 #include "engine/dataset.h"
 #include "engine/engine.h"
+#include "engine/wording.h"
 
 namespace engine {
 
-// An edit the description does not allow. The message is one line naming the variable.
-class EditRejected : public std::runtime_error {
+// An edit the description does not allow. The message is one line naming the variable; the
+// wording beside it lets a host say it in another language.
+class EditRejected : public std::runtime_error, public Worded {
  public:
-  using std::runtime_error::runtime_error;
+  explicit EditRejected(const std::string& message) : std::runtime_error(message) {}
+  explicit EditRejected(const Wording& wording)
+      : std::runtime_error(English(wording)), Worded(wording) {}
 };
 
 // Checks a proposed value against the current description of variable `name` and returns the

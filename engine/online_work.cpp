@@ -28,13 +28,14 @@ EditOutcome Transfer::Edit(const std::string& name, const nlohmann::ordered_json
     const Variant checked = CheckEdit(e, name, value);
     auto carrier = impl_->writers.find(name);
     if (carrier == impl_->writers.end()) {
-      throw EditRejected(name + ": no command of the device writes it");
+      throw EditRejected(Sentence("%s: no command of the device writes it", {Literal(name)}));
     }
     {
       Temporarily proposed(e, name, checked);
       impl_->watch->error.clear();
       if (impl_->Send(carrier->second) != 0) {
-        throw EditRejected(name + ": the device refused it: " + impl_->watch->error);
+        throw EditRejected(Sentence("%s: the device refused it: %s",
+                                    {Literal(name), Literal(impl_->watch->error)}));
       }
     }
     out.run = e.EditValue(name, checked);

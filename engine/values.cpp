@@ -42,22 +42,18 @@ std::vector<std::string> FoldedSections(const std::string& text) {
   return out;
 }
 
-std::string Called(const std::string& name, const VariableObj& d) {
-  if (d.label && !d.label->empty()) return name + " (\"" + Localize(*d.label, "en") + "\")";
-  return name;
-}
-
 // An item of an enumeration or of a bit enumeration: its value (or mask) and text.
 struct Choice {
   std::int64_t value;
   std::string text;
 };
 
-std::string Listed(const std::vector<const Choice*>& choices) {
-  std::string list;
+Wording Listed(const std::vector<const Choice*>& choices) {
+  Wording list = Sentence("");
   for (const Choice* c : choices) {
-    list += (list.empty() ? "" : ", ") + Localize(c->text, "en") + " [" + std::to_string(c->value) +
-            "]";
+    list.text += list.args.empty() ? "%s [%s]" : ", %s [%s]";
+    list.args.push_back(DeviceText(c->text));
+    list.args.push_back(Literal(std::to_string(c->value)));
   }
   return list;
 }
@@ -65,7 +61,7 @@ std::string Listed(const std::vector<const Choice*>& choices) {
 // The one choice whose text in some language is `typed` (folded), else the one whose text
 // begins with it. Raises DataSetError naming the candidates when several fit, or the choices
 // when none does.
-std::int64_t Match(const std::string& who, const std::string& typed,
+std::int64_t Match(const Wording& who, const std::string& typed,
                    const std::vector<Choice>& choices) {
   const std::string want = Folded(typed);
   std::vector<const Choice*> exact, prefix;
@@ -84,14 +80,17 @@ std::int64_t Match(const std::string& who, const std::string& typed,
   const auto& found = !exact.empty() ? exact : prefix;
   if (found.size() == 1) return found.front()->value;
   if (found.size() > 1) {
-    throw DataSetError(who + ": " + hart::Quoted(typed) + " fits several values: " + Listed(found) +
-                       "; give more of the text, or the code");
+    throw DataSetError(
+        Sentence("%s: %s fits several values: %s; give more of the text, or the code",
+                 {who, Literal(hart::Quoted(typed)), Listed(found)}));
   }
   std::vector<const Choice*> all;
   for (const Choice& c : choices) all.push_back(&c);
-  if (all.empty()) throw DataSetError(who + " offers no value in this configuration");
-  throw DataSetError(who + ": " + hart::Quoted(typed) + " is not one of its values (" +
-                     Listed(all) + ")");
+  if (all.empty()) {
+    throw DataSetError(Sentence("%s offers no value in this configuration", {who}));
+  }
+  throw DataSetError(Sentence("%s: %s is not one of its values (%s)",
+                              {who, Literal(hart::Quoted(typed)), Listed(all)}));
 }
 
 // A JSON number or text as typed, if the whole text is one.
@@ -108,7 +107,7 @@ std::string Trimmed(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-Json EnumeratedValue(const std::string& who, const TypeInfoObj& type, const std::string& text) {
+Json EnumeratedValue(const Wording& who, const TypeInfoObj& type, const std::string& text) {
   const auto j = AsJson(text);
   std::vector<Choice> choices;
   for (const auto& e : type.enumItems) choices.push_back({e->value, e->description});
@@ -127,7 +126,7 @@ Json EnumeratedValue(const std::string& who, const TypeInfoObj& type, const std:
   return Match(who, j && j->is_string() ? j->get<std::string>() : text, choices);
 }
 
-Json BitEnumeratedValue(const std::string& who, const TypeInfoObj& type, const std::string& text) {
+Json BitEnumeratedValue(const Wording& who, const TypeInfoObj& type, const std::string& text) {
   if (const auto j = AsJson(text); j && j->is_number()) return *j;
   std::vector<Choice> choices;
   for (const auto& b : type.bitItems) choices.push_back({b->mask, b->description});
@@ -158,7 +157,7 @@ Json ValueFromText(Engine& engine, const std::string& name, const std::string& t
   const std::optional<Json> plain = AsJson(text);
   if (!IsVariable(engine, name)) return plain ? *plain : Json(text);
   const auto d = engine.DescribeVariable(name);
-  const std::string who = Called(name, *d);
+  const Wording who = NameAndLabel(name, *d);
   const TypeInfoObj* type = d->typeInfo.get();
   switch (type && type->typeCode ? *type->typeCode : -1) {
     case kEnumerated:
@@ -171,7 +170,9 @@ Json ValueFromText(Engine& engine, const std::string& name, const std::string& t
     case kFloat:
     case kSigned:
     case kUnsigned:
-      if (!plain) throw DataSetError(who + ": " + hart::Quoted(text) + " is not a number");
+      if (!plain) {
+        throw DataSetError(Sentence("%s: %s is not a number", {who, Literal(hart::Quoted(text))}));
+      }
       return *plain;
     default:
       return plain ? *plain : Json(text);

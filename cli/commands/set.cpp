@@ -6,6 +6,8 @@
 #include "cli/interrupt.h"
 #include "cli/labels.h"
 #include "cli/locks.h"
+#include "cli/messages.h"
+#include "cli/style.h"
 #include "engine/edit_check.h"
 #include "engine/file_lock.h"
 #include "engine/transfer.h"
@@ -53,7 +55,7 @@ int SetCommand(const std::string& library, const std::string& file,
       } catch (const std::exception& x) {
         const std::string way = WayPastLock(e, name, file, "");
         if (way.empty()) throw;
-        throw std::runtime_error(std::string(x.what()) + "; " + way);
+        throw std::runtime_error(Say("%s; %s", {Said(x), way}));
       }
       messages.insert(messages.end(), outcome.run.messages.begin(), outcome.run.messages.end());
     }
@@ -74,10 +76,10 @@ int SetCommand(const std::string& library, const std::string& file,
           const auto outcome = transfer.Edit(name, engine::ValueFromText(e, name, value), &error);
           messages.insert(messages.end(), outcome.run.messages.begin(), outcome.run.messages.end());
         } catch (const std::exception& x) {
-          refused = x.what();
+          refused = Said(x);
           const std::string way =
               WayPastLock(e, engine::SplitAssignment(text).first, file, address);
-          if (!way.empty()) refused += "; " + way;
+          if (!way.empty()) refused = Say("%s; %s", {refused, way});
           break;
         }
         ++written;  // the transmitter took it (a failed read-back stops the rest)
@@ -93,9 +95,10 @@ int SetCommand(const std::string& library, const std::string& file,
       for (std::size_t i = written; i < assignments.size(); ++i) {
         rest += (rest.empty() ? "" : " ") + assignments[i];
       }
-      std::cerr << "hartdd: set stopped by " << StopOnSignals::SignalName() << ": " << written
-                << " of " << assignments.size() << " values written"
-                << (rest.empty() ? "" : "; not written: " + rest) << "\n";
+      PrintError(Say("set stopped by %s: %s of %s values written",
+                     {StopOnSignals::SignalName(), std::to_string(written),
+                      std::to_string(assignments.size())}) +
+                 (rest.empty() ? "" : "; " + Say("not written: %s", {rest})));
       return StopOnSignals::ExitStatus();
     }
     if (!refused.empty()) {
@@ -109,7 +112,7 @@ int SetCommand(const std::string& library, const std::string& file,
   engine::SaveDataSet(e, file, loaded);
   PrintChanges(e, engine::Changes(e, before, e.Values()), json, messages);
   if (!error.empty()) {
-    std::cerr << "hartdd: reading back: " << error << "\n";
+    PrintError(Say("reading back: %s", {error}));
     return 1;
   }
   return 0;

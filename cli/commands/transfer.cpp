@@ -92,13 +92,14 @@ std::string Names(const std::vector<std::string>& names) {
 
 // Why a transfer that a signal stopped ended where it did: what went over and what did not.
 std::string Interrupted(const engine::TransferSummary& s, bool upload) {
-  std::string why = "stopped by " + StopOnSignals::SignalName() + " after " +
-                    (upload ? "reading " : "writing ") + std::to_string(s.variables) + " variables";
+  std::string why = Say(upload ? "stopped by %s after reading %s variables"
+                               : "stopped by %s after writing %s variables",
+                        {StopOnSignals::SignalName(), std::to_string(s.variables)});
   if (!s.pending.empty()) {
-    why += (upload ? "; not read: " : "; not written: ") + std::to_string(s.pending.size()) + " (" +
-           Names(s.pending) + ")";
+    why += "; " + Say(upload ? "not read: %s (%s)" : "not written: %s (%s)",
+                      {std::to_string(s.pending.size()), Names(s.pending)});
   }
-  if (upload) why += "; nothing was written to the transmitter";
+  if (upload) why += "; " + Say("nothing was written to the transmitter");
   return why;
 }
 
@@ -111,7 +112,8 @@ void PrintPlan(engine::Engine& e, const engine::DownloadPlan& plan, bool json, J
     const host::Variant v = e.GetValue(w.variable);
     const std::string label = engine::Localize(d->label.value_or(""), "en");
     const std::string unit = engine::Localize(d->unit.value_or(""), "en");
-    const std::string command = "command " + std::to_string(w.number) + " " + w.carrier.command;
+    const std::string& language = Global().language;
+    const std::string command = Say("command %s %s", {std::to_string(w.number), w.carrier.command});
     writes.push_back(
         {{"variable", w.variable},
          {"label", label},
@@ -128,14 +130,17 @@ void PrintPlan(engine::Engine& e, const engine::DownloadPlan& plan, bool json, J
     std::cout << "  "
               << (w.carrier.indexVariable.empty()
                       ? ""
-                      : "parameter " + std::to_string(w.carrier.index) + ": ")
-              << w.variable << "  " << Json(label).dump() << "  "
-              << (v.IsEmpty() ? Shown(v) : engine::DisplayValue(*d, v, "en")) << "\n";
+                      : Say("parameter %s: ", {std::to_string(w.carrier.index)}))
+              << w.variable << "  "
+              << Json(engine::Localize(d->label.value_or(""), language)).dump() << "  "
+              << Styled(Style::Changed,
+                        v.IsEmpty() ? Shown(v) : engine::DisplayValue(*d, v, language))
+              << "\n";
   }
   out["writes"] = std::move(writes);
   out["notCarried"] = plan.notCarried;
   if (!json && !plan.notCarried.empty()) {
-    std::cout << "not written (no command of the device carries them):";
+    std::cout << Say("not written (no command of the device carries them):");
     for (const auto& n : plan.notCarried) std::cout << " " << n;
     std::cout << "\n";
   }
@@ -148,20 +153,20 @@ int CheckTransmitter(engine::Engine& e, engine::Transfer& transfer, const Transf
   std::string error;
   identity = engine::IdentifyTransmitter(e, transfer.link(), &error);
   if (!identity) {
-    std::cerr << "hartdd: download stopped: " << error << "; nothing was written, " << o.file
-              << " is unchanged\n";
+    PrintError(Say("download stopped: %s; nothing was written, %s is unchanged", {error, o.file}));
     return 1;
   }
   if (StopOnSignals::Requested()) {
-    std::cerr << "hartdd: download stopped by " << StopOnSignals::SignalName()
-              << " before it wrote anything; " << o.file << " is unchanged\n";
+    PrintError(Say("download stopped by %s before it wrote anything; %s is unchanged",
+                   {StopOnSignals::SignalName(), o.file}));
     return StopOnSignals::ExitStatus();
   }
   const auto check = engine::CheckIdentity(e, *identity);
   std::string refusal = check.refused;
   if (refusal.empty() && !check.otherTransmitter.empty() && !o.force) {
-    refusal = check.otherTransmitter +
-              " (copying a configuration into a replacement transmitter is what --force is for)";
+    refusal = check.otherTransmitter + " " +
+              Say("(copying a configuration into a replacement transmitter is what --force is "
+                  "for)");
   }
   if (o.dryRun) {
     Json out;
@@ -170,18 +175,20 @@ int CheckTransmitter(engine::Engine& e, engine::Transfer& transfer, const Transf
         e.Transmitter() ? engine::IdentityToJson(*e.Transmitter()) : Json(nullptr);
     out["refused"] = refusal;
     if (!o.json) {
-      std::cout << "transmitter: " << engine::DescribeIdentity(e, *identity) << "\n";
-      std::cout << "data set: "
-                << (e.Transmitter() ? "belongs to " + engine::DescribeIdentity(e, *e.Transmitter())
-                                    : std::string("records no transmitter (device id and tag "
-                                                  "are not compared)"))
+      std::cout << Say("transmitter: %s", {engine::DescribeIdentity(e, *identity)}) << "\n";
+      std::cout << (e.Transmitter()
+                        ? Say("data set: belongs to %s",
+                              {engine::DescribeIdentity(e, *e.Transmitter())})
+                        : Say("data set: records no transmitter (device id and tag are not "
+                              "compared)"))
                 << "\n";
     }
     if (check.refused.empty()) {
       const auto plan = transfer.PlanDownload();
       if (!o.json) {
-        std::cout << "a download would write " << plan.writes.size()
-                  << " variables (dry run: nothing was written):\n";
+        std::cout << Say("a download would write %s variables (dry run: nothing was written):",
+                         {std::to_string(plan.writes.size())})
+                  << "\n";
       }
       PrintPlan(e, plan, o.json, out);
     }
@@ -189,7 +196,7 @@ int CheckTransmitter(engine::Engine& e, engine::Transfer& transfer, const Transf
     std::fflush(stdout);
   }
   if (!refusal.empty()) {
-    std::cerr << "hartdd: download refused: " << refusal << "; nothing was written\n";
+    PrintError(Say("download refused: %s; nothing was written", {refusal}));
     return 1;
   }
   return o.dryRun ? 0 : -1;
@@ -263,17 +270,17 @@ int TransferCommand(const std::string& library, const TransferOptions& o,
   }
   const int stopped = StopOnSignals::ExitStatus();
   if (s.ok) return stopped;
-  std::string why = s.abortCode != 0
-                        ? s.abortMessage + " (process code " + std::to_string(s.abortCode) + ")"
-                        : s.error;
+  std::string why = s.abortCode != 0 ? s.abortMessage + " " +
+                                           Say("(process code %s)", {std::to_string(s.abortCode)})
+                                     : s.error;
   if (s.interrupted) {
     const std::string kept = s.error;
     why = Interrupted(s, upload);
     const auto failed = kept.find("the transmitter could not be put back");
     if (failed != std::string::npos) why += "; " + kept.substr(failed);
   }
-  if (s.restored) why += "; the transmitter was put back as it was";
-  std::cerr << "hartdd: " << what << " stopped: " << why << "; " << file << " is unchanged\n";
+  if (s.restored) why += "; " + Say("the transmitter was put back as it was");
+  PrintError(Say("%s stopped: %s; %s is unchanged", {what, why, file}));
   return stopped != 0 ? stopped : 1;
 }
 
