@@ -222,7 +222,7 @@ void RequireVariable(const engine::Engine& e, const std::string& name) {
 }
 
 std::string Shown(const host::Variant& v) {
-  return v.IsEmpty() ? std::string("(no value)") : engine::ValueToJson(v).dump();
+  return v.IsEmpty() ? Say("(no value)") : engine::ValueToJson(v).dump();
 }
 
 void PrintJson(const Json& j) { std::cout << j.dump(2) << "\n"; }

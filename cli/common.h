@@ -114,7 +114,7 @@ void RequireVariable(const engine::Engine& e, const std::string& name);
 
 // ---------------------------------------------------------------- output
 
-// A value as JSON text, "(no value)" for an empty one.
+// A value as JSON text, "(no value)" (in the run's language) for an empty one.
 std::string Shown(const host::Variant& v);
 void PrintJson(const Json& j);
 

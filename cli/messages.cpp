@@ -98,10 +98,31 @@ const std::map<std::string, Translation>& Catalogue() {
         "werden nicht verglichen)",
         "jeu de données : n'indique aucun transmetteur (l'ID appareil et la référence ne sont "
         "pas comparés)"}},
+      {"manufacturer %s, device type %s, device revision %s, device id %s, tag %s",
+       {"Hersteller %s, Gerätetyp %s, Geräterevision %s, Geräte-ID %s, Instrumentenkennzeichen %s",
+        "fabricant %s, type d'appareil %s, révision d'appareil %s, ID appareil %s, référence %s"}},
+      {"manufacturer", {"Hersteller", "fabricant"}},
+      {"device type", {"Gerätetyp", "type d'appareil"}},
+      {"the transmitter is of %s %s; this component describes %s %s only",
+       {"der Transmitter hat %s %s; diese Komponente beschreibt nur %s %s",
+        "le transmetteur a le %s %s ; ce composant ne décrit que le %s %s"}},
+      {"the transmitter is of %s %s; the data set belongs to %s %s",
+       {"der Transmitter hat %s %s; der Datensatz gehört zu %s %s",
+        "le transmetteur a le %s %s ; le jeu de données appartient au %s %s"}},
+      {"the transmitter is of device revision %s; this component describes device revision %s "
+       "only",
+       {"der Transmitter hat Geräterevision %s; diese Komponente beschreibt nur Geräterevision %s",
+        "le transmetteur a la révision d'appareil %s ; ce composant ne décrit que la révision "
+        "d'appareil %s"}},
+      {"the transmitter is device id %s, tag %s; the data set belongs to device id %s, tag %s",
+       {"der Transmitter hat Geräte-ID %s, Instrumentenkennzeichen %s; der Datensatz gehört zu "
+        "Geräte-ID %s, Instrumentenkennzeichen %s",
+        "le transmetteur a l'ID appareil %s, référence %s ; le jeu de données appartient à l'ID "
+        "appareil %s, référence %s"}},
       {"a download would write %s variables (dry run: nothing was written):",
        {"hartdd download würde %s Variablen schreiben (Probelauf: nichts wurde geschrieben):",
         "hartdd download écrirait %s variables (essai à blanc : rien n'a été écrit) :"}},
-      {"command %s %s", {"Kommando %s %s", "commande %s %s"}},
+      {"command %s %s:", {"Kommando %s %s:", "commande %s %s :"}},
       {"parameter %s: ", {"Parameter %s: ", "paramètre %s : "}},
       {"not written (no command of the device carries them):",
        {"nicht geschrieben (kein Kommando des Geräts überträgt sie):",

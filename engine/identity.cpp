@@ -95,39 +95,62 @@ TransmitterIdentity IdentityInValues(const Engine& engine) {
   return IdentityFrom([&](const std::string& name) { return engine.GetValue(name); });
 }
 
+namespace {
+
+// A code with its enumeration text, as in "17 (Brixmoor)"; the code alone when the variable's
+// enumeration has no such item.
+Wording Named(Engine& engine, const std::string& variable, std::int64_t code) {
+  const auto d = engine.DescribeVariable(variable);
+  const EnumItemObj* item =
+      d->typeInfo ? d->typeInfo->FindEnum(static_cast<std::int32_t>(code)) : nullptr;
+  if (!item) return Literal(std::to_string(code));
+  const bool textless = Localize(item->description, "en").empty();
+  return Sentence("%s (%s)",
+                  {Literal(std::to_string(code)),
+                   textless ? Literal(std::to_string(code)) : DeviceText(item->description)});
+}
+
+}  // namespace
+
+Wording IdentityWording(Engine& engine, const TransmitterIdentity& id) {
+  return Sentence(
+      "manufacturer %s, device type %s, device revision %s, device id %s, tag %s",
+      {Named(engine, "manufacturer_id", id.manufacturerId),
+       Named(engine, "device_type", id.deviceType), Literal(std::to_string(id.deviceRevision)),
+       Literal(std::to_string(id.deviceId)), Literal(Quoted(id.tag))});
+}
+
 std::string DescribeIdentity(Engine& engine, const TransmitterIdentity& id) {
-  auto named = [&](const std::string& variable, std::int64_t code) {
-    const std::string text = EnumText(engine, variable, code);
-    return std::to_string(code) + (text.empty() ? "" : " (" + text + ")");
-  };
-  return "manufacturer " + named("manufacturer_id", id.manufacturerId) + ", device type " +
-         named("device_type", id.deviceType) + ", device revision " +
-         std::to_string(id.deviceRevision) + ", device id " + std::to_string(id.deviceId) +
-         ", tag " + Quoted(id.tag);
+  return English(IdentityWording(engine, id));
 }
 
 IdentityCheck CheckIdentity(Engine& engine, const TransmitterIdentity& connected) {
   IdentityCheck check;
   const auto& recorded = engine.Transmitter();
-  auto refuse = [&](const std::string& why) {
-    if (check.refused.empty()) check.refused = why;
+  auto refuse = [&](const Wording& why) {
+    if (!check.refused.empty()) return;
+    check.refused = English(why);
+    check.refusedWording = why;
   };
   // Manufacturer and device type: an item of the variable's enumeration, and the one the data
   // set records.
   auto compare = [&](const std::string& what, const std::string& variable, std::int64_t code,
                      std::optional<std::int64_t> wanted) {
-    const std::string is = "the transmitter is of " + what + " " + std::to_string(code);
+    const Wording is = Sentence(what);
     if (EnumText(engine, variable, code).empty()) {
-      std::string codes;
+      Wording codes = Sentence("");
       const auto d = engine.DescribeVariable(variable);
       for (const auto& item :
            d->typeInfo ? d->typeInfo->enumItems : std::vector<Ptr<EnumItemObj>>{}) {
-        codes += (codes.empty() ? "" : ", ") + std::to_string(item->value) + " (" +
-                 Localize(item->description, "en") + ")";
+        codes.text += codes.args.empty() ? "%s (%s)" : ", %s (%s)";
+        codes.args.push_back(Literal(std::to_string(item->value)));
+        codes.args.push_back(DeviceText(item->description));
       }
-      refuse(is + "; this component describes " + what + " " + codes + " only");
+      refuse(Sentence("the transmitter is of %s %s; this component describes %s %s only",
+                      {is, Literal(std::to_string(code)), is, codes}));
     } else if (wanted && *wanted != code) {
-      refuse(is + "; the data set belongs to " + what + " " + std::to_string(*wanted));
+      refuse(Sentence("the transmitter is of %s %s; the data set belongs to %s %s",
+                      {is, Literal(std::to_string(code)), is, Literal(std::to_string(*wanted))}));
     }
   };
   compare("manufacturer", "manufacturer_id", connected.manufacturerId,
@@ -141,14 +164,17 @@ IdentityCheck CheckIdentity(Engine& engine, const TransmitterIdentity& connected
     revisions += (revisions.empty() ? "" : ", ") + std::to_string(r);
   }
   if (!described) {
-    refuse("the transmitter is of device revision " + std::to_string(connected.deviceRevision) +
-           "; this component describes device revision " + revisions + " only");
+    refuse(Sentence(
+        "the transmitter is of device revision %s; this component describes device revision %s "
+        "only",
+        {Literal(std::to_string(connected.deviceRevision)), Literal(revisions)}));
   }
   if (recorded && (recorded->deviceId != connected.deviceId || recorded->tag != connected.tag)) {
-    check.otherTransmitter = "the transmitter is device id " + std::to_string(connected.deviceId) +
-                             ", tag " + Quoted(connected.tag) +
-                             "; the data set belongs to device id " +
-                             std::to_string(recorded->deviceId) + ", tag " + Quoted(recorded->tag);
+    check.otherTransmitterWording = Sentence(
+        "the transmitter is device id %s, tag %s; the data set belongs to device id %s, tag %s",
+        {Literal(std::to_string(connected.deviceId)), Literal(Quoted(connected.tag)),
+         Literal(std::to_string(recorded->deviceId)), Literal(Quoted(recorded->tag))});
+    check.otherTransmitter = English(check.otherTransmitterWording);
   }
   return check;
 }

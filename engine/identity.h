@@ -9,6 +9,7 @@
 
 #include "engine/codec.h"
 #include "engine/engine.h"
+#include "engine/wording.h"
 
 namespace engine {
 
@@ -23,6 +24,8 @@ TransmitterIdentity IdentityInValues(const Engine& engine);
 // "manufacturer 17 (Brixmoor), device type 202 (KTR520), device revision 2, device id 1,
 // tag "KTR520"".
 std::string DescribeIdentity(Engine& engine, const TransmitterIdentity& id);
+// The same, worded for a host that speaks other languages.
+Wording IdentityWording(Engine& engine, const TransmitterIdentity& id);
 
 struct IdentityCheck {
   // Another manufacturer or device type, or a device revision the component does not
@@ -30,6 +33,9 @@ struct IdentityCheck {
   std::string refused;
   // Another device id or tag than the data set records: only on purpose (a replacement).
   std::string otherTransmitter;
+  // Both as worded (empty sentences when there is nothing to say).
+  Wording refusedWording;
+  Wording otherTransmitterWording;
 };
 IdentityCheck CheckIdentity(Engine& engine, const TransmitterIdentity& connected);
 

@@ -96,10 +96,10 @@ std::string Interrupted(const engine::TransferSummary& s, bool upload) {
                                : "stopped by %s after writing %s variables",
                         {StopOnSignals::SignalName(), std::to_string(s.variables)});
   if (!s.pending.empty()) {
-    why += "; " + Say(upload ? "not read: %s (%s)" : "not written: %s (%s)",
-                      {std::to_string(s.pending.size()), Names(s.pending)});
+    why = Say("%s; %s", {why, Say(upload ? "not read: %s (%s)" : "not written: %s (%s)",
+                                  {std::to_string(s.pending.size()), Names(s.pending)})});
   }
-  if (upload) why += "; " + Say("nothing was written to the transmitter");
+  if (upload) why = Say("%s; %s", {why, Say("nothing was written to the transmitter")});
   return why;
 }
 
@@ -113,7 +113,7 @@ void PrintPlan(engine::Engine& e, const engine::DownloadPlan& plan, bool json, J
     const std::string label = engine::Localize(d->label.value_or(""), "en");
     const std::string unit = engine::Localize(d->unit.value_or(""), "en");
     const std::string& language = Global().language;
-    const std::string command = Say("command %s %s", {std::to_string(w.number), w.carrier.command});
+    const std::string command = std::to_string(w.number) + " " + w.carrier.command;
     writes.push_back(
         {{"variable", w.variable},
          {"label", label},
@@ -125,7 +125,7 @@ void PrintPlan(engine::Engine& e, const engine::DownloadPlan& plan, bool json, J
     if (json) continue;
     if (command != group) {
       group = command;
-      std::cout << group << ":\n";
+      std::cout << Say("command %s %s:", {std::to_string(w.number), w.carrier.command}) << "\n";
     }
     std::cout << "  "
               << (w.carrier.indexVariable.empty()
@@ -162,9 +162,9 @@ int CheckTransmitter(engine::Engine& e, engine::Transfer& transfer, const Transf
     return StopOnSignals::ExitStatus();
   }
   const auto check = engine::CheckIdentity(e, *identity);
-  std::string refusal = check.refused;
+  std::string refusal = check.refused.empty() ? "" : Say(check.refusedWording);
   if (refusal.empty() && !check.otherTransmitter.empty() && !o.force) {
-    refusal = check.otherTransmitter + " " +
+    refusal = Say(check.otherTransmitterWording) + " " +
               Say("(copying a configuration into a replacement transmitter is what --force is "
                   "for)");
   }
@@ -175,10 +175,10 @@ int CheckTransmitter(engine::Engine& e, engine::Transfer& transfer, const Transf
         e.Transmitter() ? engine::IdentityToJson(*e.Transmitter()) : Json(nullptr);
     out["refused"] = refusal;
     if (!o.json) {
-      std::cout << Say("transmitter: %s", {engine::DescribeIdentity(e, *identity)}) << "\n";
+      std::cout << Say("transmitter: %s", {Say(engine::IdentityWording(e, *identity))}) << "\n";
       std::cout << (e.Transmitter()
                         ? Say("data set: belongs to %s",
-                              {engine::DescribeIdentity(e, *e.Transmitter())})
+                              {Say(engine::IdentityWording(e, *e.Transmitter()))})
                         : Say("data set: records no transmitter (device id and tag are not "
                               "compared)"))
                 << "\n";
@@ -277,9 +277,9 @@ int TransferCommand(const std::string& library, const TransferOptions& o,
     const std::string kept = s.error;
     why = Interrupted(s, upload);
     const auto failed = kept.find("the transmitter could not be put back");
-    if (failed != std::string::npos) why += "; " + kept.substr(failed);
+    if (failed != std::string::npos) why = Say("%s; %s", {why, kept.substr(failed)});
   }
-  if (s.restored) why += "; " + Say("the transmitter was put back as it was");
+  if (s.restored) why = Say("%s; %s", {why, Say("the transmitter was put back as it was")});
   PrintError(Say("%s stopped: %s; %s is unchanged", {what, why, file}));
   return stopped != 0 ? stopped : 1;
 }

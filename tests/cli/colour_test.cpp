@@ -1,6 +1,7 @@
 // Colour as a person at a terminal sees it: hartdd run under a pseudo-terminal colours the
-// error line and the read-only marks, NO_COLOR takes the colour away, and whatever goes into a
-// pipe never has it, also when the other output is a terminal.
+// error line, the read-only marks and the values a download would write, NO_COLOR takes the
+// colour away, and whatever goes into a pipe never has it, also when the other output is a
+// terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -23,6 +24,7 @@ using clitest::CliTest;
 
 constexpr const char* kRed = "\033[31m";
 constexpr const char* kYellow = "\033[33m";
+constexpr const char* kGreen = "\033[32m";
 constexpr const char* kReset = "\033[0m";
 
 // Where each output of a run goes.
@@ -183,6 +185,23 @@ TEST_F(Colour, APipeNeverGetsIt) {
   EXPECT_EQ(error.code, 1);
   EXPECT_EQ(error.err.rfind("hartdd: no variable is named Tag", 0), 0u) << error.err;
   EXPECT_EQ(error.err.find('\033'), std::string::npos) << error.err;
+}
+
+TEST_F(Colour, ValuesADownloadWouldWriteAreGreenOnATerminalOnly) {
+  const std::string file = NewDataSet();
+  Ok({"set", file, "Out_Damping=2.5"});
+  const std::string state = Path("state.json");
+  const std::vector<std::string> dryRun{"download", file, "--device", "sim:" + state, "--dry-run"};
+  const Attached terminal = RunAttached(dryRun, To::Terminal, To::Terminal);
+  EXPECT_EQ(terminal.code, 0) << terminal.terminal;
+  EXPECT_NE(terminal.terminal.find(std::string("Out_Damping  \"Filter time\"  ") + kGreen +
+                                   "2.5 s" + kReset),
+            std::string::npos)
+      << terminal.terminal;
+  const Attached pipe = RunAttached(dryRun, To::Pipe, To::Pipe);
+  EXPECT_EQ(pipe.code, 0) << pipe.err;
+  EXPECT_NE(pipe.out.find("Out_Damping  \"Filter time\"  2.5 s\n"), std::string::npos) << pipe.out;
+  EXPECT_EQ(pipe.out.find('\033'), std::string::npos) << pipe.out;
 }
 
 }  // namespace

@@ -165,4 +165,61 @@ TEST_F(Interruption, UploadStopsOnSigterm) {
   ExpectLockedAgain("upload");
 }
 
+// The notices and the "stopped" lines in the language of the run, with the progress they wait
+// for said in it too.
+TEST_F(Interruption, StoppedLinesInTheLanguageOfTheRun) {
+  struct Case {
+    std::string command;
+    std::string language;
+    int signal;
+    int status;
+    std::string progress;          // what the progress lines begin with
+    std::vector<std::string> err;  // in this order on the standard error
+    std::string out;               // the summary's beginning
+  };
+  const std::vector<Case> cases{
+      {"download",
+       "de",
+       SIGINT,
+       130,
+       "download: ",
+       {"hartdd: SIGINT: Abbruch nach dem laufenden Austausch\n",
+        "hartdd: download abgebrochen: durch SIGINT abgebrochen, nachdem ",
+        " Variablen geschrieben waren; nicht geschrieben: ",
+        "; der Transmitter wurde in den vorherigen Zustand zurückversetzt; " + file_ +
+            " ist unverändert\n"},
+       "download abgebrochen: "},
+      {"upload",
+       "fr",
+       SIGTERM,
+       143,
+       "upload : ",
+       {"hartdd: SIGTERM : arrêt après l'échange en cours\n",
+        "hartdd: upload arrêté : arrêté par SIGTERM après la lecture de ",
+        " variables ; non lues : ",
+        " ; rien n'a été écrit dans le transmetteur ; " + Path("copy.json") + " est inchangé\n"},
+       "upload arrêté : "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " --lang " + c.language);
+    DeviceServer server(state_, {"--answer-delay", "200"});
+    ASSERT_NE(server.port(), 0);
+    const std::string file = c.command == "upload" ? Path("copy.json") : file_;
+    Background hartdd({c.command, file, "--device", server.address(), "--lang", c.language},
+                      Path("out"));
+    ASSERT_TRUE(hartdd.WaitFor(c.progress)) << "no progress: " << hartdd.err();
+    hartdd.Signal(c.signal);
+    EXPECT_EQ(hartdd.Wait(), c.status) << hartdd.err();
+    std::size_t at = 0;
+    for (const auto& part : c.err) {
+      const auto found = hartdd.err().find(part, at);
+      ASSERT_NE(found, std::string::npos) << part << "\nin: " << hartdd.err();
+      at = found + part.size();
+    }
+    EXPECT_NE(testsupport::ReadFile(Path("out")).find(c.out), std::string::npos);
+    EXPECT_EQ(server.Stop(), 0);
+    ExpectLockedAgain(c.command);
+  }
+}
+
 }  // namespace

@@ -144,4 +144,47 @@ TEST_F(TransmitterIdentity, DryRunShowsWhatWouldBeWrittenAndWritesNothing) {
   EXPECT_EQ(testsupport::ReadFile(file), data);
 }
 
+// The dry run and the refusals in the language of the run: the tool's words and the device's
+// texts translated, names, codes and the tag as they are.
+TEST_F(TransmitterIdentity, DryRunAndRefusalsInGermanAndFrench) {
+  const std::string file = Recorded();
+  Ok({"set", file, "Out_Damping=2.5"});
+  const std::string state = State();
+  const std::string de =
+      Ok({"download", file, "--device", "sim:" + state, "--dry-run", "--lang", "de"});
+  EXPECT_EQ(de.rfind("Transmitter: Hersteller 17 (Brixmoor), Gerätetyp 202 (KTR520), "
+                     "Geräterevision 2, Geräte-ID 1, Instrumentenkennzeichen \"KTR520\"\n"
+                     "Datensatz: gehört zu Hersteller 17 (Brixmoor), Gerätetyp 202 (KTR520), "
+                     "Geräterevision 2, Geräte-ID 1, Instrumentenkennzeichen \"KTR520\"\n"
+                     "hartdd download würde ",
+                     0),
+            0u)
+      << de;
+  EXPECT_NE(de.find(" Variablen schreiben (Probelauf: nichts wurde geschrieben):\n"
+                    "Kommando 145 write_unit_parameter:\n"),
+            std::string::npos)
+      << de;
+  EXPECT_NE(de.find("  Parameter 23: Out_Damping  \"Filter\"  2.5 s\n"), std::string::npos) << de;
+  EXPECT_NE(de.find("  Parameter 19: PV_Unit  \"PV Einheit\"  °C [32]\n"), std::string::npos) << de;
+  EXPECT_EQ(de.find("(no value)"), std::string::npos) << de;
+
+  const std::string other = State([](device::Ktr520& t) { t.SetNumber("device_type", 201); });
+  const auto fr = Run({"download", file, "--device", "sim:" + other, "--dry-run", "--lang", "fr"});
+  EXPECT_EQ(fr.code, 1);
+  EXPECT_EQ(fr.out.rfind("transmetteur : fabricant 17 (Brixmoor), type d'appareil 201, ", 0), 0u)
+      << fr.out;
+  EXPECT_EQ(fr.err,
+            "hartdd: download refusé : le transmetteur a le type d'appareil 201 ; ce composant "
+            "ne décrit que le type d'appareil 202 (KTR520) ; rien n'a été écrit\n");
+
+  const std::string renamed = State([](device::Ktr520& t) { t.SetText("tag", "TT-9"); });
+  const auto replacement = Run({"download", file, "--device", "sim:" + renamed, "--lang", "de"});
+  EXPECT_EQ(replacement.code, 1);
+  EXPECT_EQ(replacement.err,
+            "hartdd: download abgelehnt: der Transmitter hat Geräte-ID 1, Instrumentenkennzeichen "
+            "\"TT-9\"; der Datensatz gehört zu Geräte-ID 1, Instrumentenkennzeichen \"KTR520\" "
+            "(zum Kopieren einer Konfiguration in einen Ersatztransmitter dient --force); nichts "
+            "wurde geschrieben\n");
+}
+
 }  // namespace
