@@ -125,12 +125,18 @@ std::string DescribeIdentity(Engine& engine, const TransmitterIdentity& id) {
 }
 
 IdentityCheck CheckIdentity(Engine& engine, const TransmitterIdentity& connected) {
+  const WordedIdentityCheck worded = CheckIdentityWorded(engine, connected);
   IdentityCheck check;
+  if (worded.refused) check.refused = English(*worded.refused);
+  if (worded.otherTransmitter) check.otherTransmitter = English(*worded.otherTransmitter);
+  return check;
+}
+
+WordedIdentityCheck CheckIdentityWorded(Engine& engine, const TransmitterIdentity& connected) {
+  WordedIdentityCheck check;
   const auto& recorded = engine.Transmitter();
   auto refuse = [&](const Wording& why) {
-    if (!check.refused.empty()) return;
-    check.refused = English(why);
-    check.refusedWording = why;
+    if (!check.refused) check.refused = why;
   };
   // Manufacturer and device type: an item of the variable's enumeration, and the one the data
   // set records.
@@ -170,11 +176,10 @@ IdentityCheck CheckIdentity(Engine& engine, const TransmitterIdentity& connected
         {Literal(std::to_string(connected.deviceRevision)), Literal(revisions)}));
   }
   if (recorded && (recorded->deviceId != connected.deviceId || recorded->tag != connected.tag)) {
-    check.otherTransmitterWording = Sentence(
+    check.otherTransmitter = Sentence(
         "the transmitter is device id %s, tag %s; the data set belongs to device id %s, tag %s",
         {Literal(std::to_string(connected.deviceId)), Literal(Quoted(connected.tag)),
          Literal(std::to_string(recorded->deviceId)), Literal(Quoted(recorded->tag))});
-    check.otherTransmitter = English(check.otherTransmitterWording);
   }
   return check;
 }

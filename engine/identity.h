@@ -33,11 +33,15 @@ struct IdentityCheck {
   std::string refused;
   // Another device id or tag than the data set records: only on purpose (a replacement).
   std::string otherTransmitter;
-  // Both as worded (empty sentences when there is nothing to say).
-  Wording refusedWording;
-  Wording otherTransmitterWording;
 };
 IdentityCheck CheckIdentity(Engine& engine, const TransmitterIdentity& connected);
+// The same check worded for a host that speaks other languages: nullopt where the check above
+// says "".
+struct WordedIdentityCheck {
+  std::optional<Wording> refused;
+  std::optional<Wording> otherTransmitter;
+};
+WordedIdentityCheck CheckIdentityWorded(Engine& engine, const TransmitterIdentity& connected);
 
 // The record's form in a data set file, and back (nullopt with the reason in *why when a
 // member is missing or of the wrong kind).

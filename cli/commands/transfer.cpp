@@ -161,10 +161,10 @@ int CheckTransmitter(engine::Engine& e, engine::Transfer& transfer, const Transf
                    {StopOnSignals::SignalName(), o.file}));
     return StopOnSignals::ExitStatus();
   }
-  const auto check = engine::CheckIdentity(e, *identity);
-  std::string refusal = check.refused.empty() ? "" : Say(check.refusedWording);
-  if (refusal.empty() && !check.otherTransmitter.empty() && !o.force) {
-    refusal = Say(check.otherTransmitterWording) + " " +
+  const auto check = engine::CheckIdentityWorded(e, *identity);
+  std::string refusal = check.refused ? Say(*check.refused) : "";
+  if (refusal.empty() && check.otherTransmitter && !o.force) {
+    refusal = Say(*check.otherTransmitter) + " " +
               Say("(copying a configuration into a replacement transmitter is what --force is "
                   "for)");
   }
@@ -183,7 +183,7 @@ int CheckTransmitter(engine::Engine& e, engine::Transfer& transfer, const Transf
                               "compared)"))
                 << "\n";
     }
-    if (check.refused.empty()) {
+    if (!check.refused) {
       const auto plan = transfer.PlanDownload();
       if (!o.json) {
         std::cout << Say("a download would write %s variables (dry run: nothing was written):",

@@ -10,6 +10,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/fixture.h"
 
@@ -132,6 +133,33 @@ TEST_F(EditMessages, NumbersAreQuotedInTheirShortestExactForm) {
       ASSERT_GE(what.size(), c.ending.size()) << what;
       EXPECT_EQ(what.substr(what.size() - c.ending.size()), c.ending) << what;
     }
+  }
+}
+
+// A refusal keeps its wording: said sentence by sentence by the host's function, the device's
+// texts in the language asked for, and in English exactly the message what() gives.
+TEST_F(EditMessages, ARefusalKeepsItsWording) {
+  E().SetValue("__QZV__OnlineMode", Variant(std::int16_t{0}));
+  E().SetValue("__QZVsingleStorage_write_protect_offline", Variant(std::int16_t{0}));
+  for (const char* variable : {"Bias_0", "Value_0"}) {
+    try {
+      engine::CheckEdit(E(), variable, Json(32.7));
+      ADD_FAILURE() << variable << " accepted 32.7";
+    } catch (const engine::EditRejected& e) {
+      ASSERT_NE(e.wording(), nullptr) << e.what();
+      EXPECT_EQ(engine::English(*e.wording()), e.what());
+    }
+  }
+  try {
+    engine::CheckEdit(E(), "Bias_0", Json(32.7));
+  } catch (const engine::EditRejected& e) {
+    // Each sentence in angle brackets shows where the host's words go.
+    const auto marked = [](const std::string& english, const std::vector<std::string>& args) {
+      return "<" + engine::Fill(english, args) + ">";
+    };
+    EXPECT_EQ(engine::Say(*e.wording(), "de", marked),
+              "<<Bias_0 (\"Offset Sensor 1\")>: 32.7 is out of range (-10.001 to 10.001)>");
+    EXPECT_EQ(engine::Say(*e.wording(), "en", engine::Fill), e.what());
   }
 }
 
