@@ -2,12 +2,14 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <set>
 
 #include "cli/common.h"
 #include "cli/device_address.h"
 #include "cli/interrupt.h"
 #include "cli/labels.h"
 #include "cli/messages.h"
+#include "cli/style.h"
 #include "engine/file_lock.h"
 #include "engine/method_needs.h"
 #include "engine/texts.h"
@@ -32,17 +34,19 @@ struct RunOptions {
 void Confirm(engine::Engine& e, const RunOptions& o) {
   if (o.yes || !engine::ResetsConfiguration(o.method)) return;
   const auto d = e.DescribeMethod(o.method);
-  const std::string label = engine::Localize(d->label.value_or(""), "en");
-  const std::string what = o.method + (label.empty() ? "" : " (" + label + ")") +
-                           " resets the configuration of the transmitter at " + o.address;
+  const std::string label = engine::Localize(d->label.value_or(""), Global().language);
+  const std::string what = Say("%s resets the configuration of the transmitter at %s",
+                               {o.method + (label.empty() ? "" : " (" + label + ")"), o.address});
   if (::isatty(0) == 0 || ::isatty(2) == 0) {
-    throw std::runtime_error("run: " + what + "; confirm it with --yes; nothing was sent");
+    throw std::runtime_error(Say("run: %s; confirm it with --yes; nothing was sent", {what}));
   }
-  std::cerr << what << ". Go ahead? [y/N] " << std::flush;
+  std::cerr << Say("%s. Go ahead? [y/N] ", {what}) << std::flush;
   std::string answer;
   std::getline(std::cin, answer);
-  if (answer != "y" && answer != "Y" && answer != "yes") {
-    throw std::runtime_error("run: " + o.method + " not confirmed; nothing was sent");
+  // Yes in English, and in the language asked: "j"/"ja", "o"/"oui".
+  static const std::set<std::string> yes{"y", "Y", "yes", "j", "J", "ja", "o", "O", "oui"};
+  if (!yes.count(answer)) {
+    throw std::runtime_error(Say("run: %s not confirmed; nothing was sent", {o.method}));
   }
 }
 
@@ -60,8 +64,8 @@ int RunCommand(const std::string& library, const RunOptions& o,
   engine::FileLock lock(o.file);
   const std::string loaded = engine::LoadDataSet(e, o.file);
   if (address.empty() && engine::NeedsDevice(e, method)) {
-    throw std::runtime_error("run: " + method + " needs a transmitter (--device); " + o.file +
-                             " is unchanged");
+    throw std::runtime_error(
+        Say("run: %s needs a transmitter (--device); %s is unchanged", {method, o.file}));
   }
   if (!address.empty()) Confirm(e, o);
   const auto before = e.Values();
@@ -81,7 +85,7 @@ int RunCommand(const std::string& library, const RunOptions& o,
     connection.Keep();
     stopped = StopOnSignals::ExitStatus();
     if (stopped != 0 && online.error == engine::kStoppedOnRequest) {
-      online.error = "stopped by " + StopOnSignals::SignalName();
+      online.error = Say("stopped by %s", {StopOnSignals::SignalName()});
     }
   }
   engine::SaveDataSet(e, o.file, loaded);
@@ -109,10 +113,11 @@ int RunCommand(const std::string& library, const RunOptions& o,
                                     : Say("ran %s on %s", {method, address}))
                 << "\n";
     }
-    for (const auto& m : run.messages)
-      std::cout << "message: " << engine::Localize(m, "en") << "\n";
+    for (const auto& m : run.messages) {
+      std::cout << Say("message: %s", {engine::Localize(m, Global().language)}) << "\n";
+    }
     if (!run.commands.empty()) {
-      std::cout << "commands sent:";
+      std::cout << Say("commands sent:");
       for (int c : run.commands) std::cout << " " << c;
       std::cout << "\n";
     }
@@ -120,23 +125,26 @@ int RunCommand(const std::string& library, const RunOptions& o,
   }
   if (error.empty()) return stopped;
   // Which command failed and why, then what the data set holds now.
-  std::string line = "hartdd: " + method + " stopped: " + error;
+  std::string line = Say("%s stopped: %s", {method, error});
   auto list = [](const std::vector<std::string>& names) {
     std::string out;
     for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
     return out;
   };
   if (!online.reread.empty()) {
-    line += "; read back from the transmitter: " + list(online.reread);
+    line = Say("%s; %s", {line, Say("read back from the transmitter: %s", {list(online.reread)})});
   }
-  if (!online.restored.empty()) line += "; put back as they were: " + list(online.restored);
+  if (!online.restored.empty()) {
+    line = Say("%s; %s", {line, Say("put back as they were: %s", {list(online.restored)})});
+  }
   if (!online.rereadError.empty()) {
-    line += "; reading back failed (" + online.rereadError +
-            "), so the data set may not hold what the transmitter holds";
+    line = Say("%s; %s", {line, Say("reading back failed (%s), so the data set may not hold what "
+                                    "the transmitter holds",
+                                    {online.rereadError})});
   } else if (!online.reread.empty() || !online.restored.empty()) {
-    line += "; " + o.file + " holds what the transmitter holds";
+    line = Say("%s; %s", {line, Say("%s holds what the transmitter holds", {o.file})});
   }
-  std::cerr << line << "\n";
+  PrintError(line);
   return stopped != 0 ? stopped : 1;
 }
 

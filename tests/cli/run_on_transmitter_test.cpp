@@ -87,4 +87,39 @@ TEST_F(RunOnTransmitter, DeviceResetNeedsConfirmation) {
       << "the factory configuration again";
 }
 
+// The lines of a method run in the language of the run: the refusal of a locked transmitter with
+// what was read back, the reset that wants confirmation, the method that needs a transmitter.
+TEST_F(RunOnTransmitter, ItsLinesInGermanAndFrench) {
+  const std::string state = State();
+  const std::string file = Path("set.json");
+  Ok({"upload", file, "--device", "sim:" + state});
+  const std::string method = "ST_Method_ResetSensorMinMaxValues_1";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases{
+      {{"run", method, file, "--device", "sim:" + state, "--lang", "de"},
+       "hartdd: " + method +
+           " abgebrochen: command 145: response code 7 (In write protect mode); vom Transmitter "
+           "zurückgelesen: Max_Indicator_0; in den vorherigen Zustand zurückversetzt: "
+           "variable_array_index_write; " +
+           file + " enthält, was der Transmitter enthält\n"},
+      {{"run", "Method_Preset", file, "--device", "sim:" + state, "--lang", "de"},
+       "hartdd: run: Method_Preset (Gerät zurücksetzen) setzt die Konfiguration des "
+       "Transmitters an sim:" +
+           state + " zurück; bestätigen Sie mit --yes; nichts wurde gesendet\n"},
+      {{"run", method, file, "--lang", "fr"},
+       "hartdd: run : " + method + " demande un transmetteur (--device) ; " + file +
+           " est inchangé\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = Run(c.args);
+    EXPECT_EQ(r.code, 1) << c.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  const std::string de = Run({"run", method, file, "--device", "sim:" + state, "--lang", "de"}).out;
+  EXPECT_EQ(de.rfind("gesendete Kommandos: 145\n", 0), 0u) << de;
+}
+
 }  // namespace
