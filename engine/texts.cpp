@@ -111,6 +111,19 @@ std::string FormatNumber(double value, const std::string& format) {
   return buf;
 }
 
+namespace {
+
+std::string UnitAfter(const VariableObj& d, const std::string& language) {
+  return d.unit && !d.unit->empty() ? " " + Localize(*d.unit, language) : "";
+}
+
+}  // namespace
+
+std::string CodedText(const std::string& text, std::int64_t code, const VariableObj& d,
+                      const std::string& language) {
+  return text + UnitAfter(d, language) + " [" + std::to_string(code) + "]";
+}
+
 std::string DisplayValue(const VariableObj& d, const Variant& value, const std::string& language) {
   if (value.IsEmpty()) return "(no value)";
   std::string shown;
@@ -126,11 +139,9 @@ std::string DisplayValue(const VariableObj& d, const Variant& value, const std::
   } else if (code == 4) {
     const auto v = static_cast<std::int32_t>(value.AsDouble());
     const EnumItemObj* e = type->FindEnum(v);
-    if (e) {
-      shown = Localize(e->description, language) + " [" + std::to_string(v) + "]";
-    } else {
-      shown = std::to_string(v) + (type->enumItems.empty() ? "" : " (not in the enumeration)");
-    }
+    if (e) return CodedText(Localize(e->description, language), v, d, language);
+    shown = std::to_string(v) + UnitAfter(d, language);
+    return type->enumItems.empty() ? shown : shown + " (not in the enumeration)";
   } else if (code == 5) {
     const auto v = static_cast<std::int64_t>(value.AsDouble());
     for (const auto& b : type->bitItems) {
@@ -138,12 +149,11 @@ std::string DisplayValue(const VariableObj& d, const Variant& value, const std::
         shown += (shown.empty() ? "" : ", ") + Localize(b->description, language);
       }
     }
-    shown = (shown.empty() ? std::string("none") : shown) + " [" + std::to_string(v) + "]";
+    return CodedText(shown.empty() ? std::string("none") : shown, v, d, language);
   } else {
     shown = FormatNumber(value.AsDouble(), type ? type->displayFormat : "%G");
   }
-  if (d.unit && !d.unit->empty()) shown += " " + Localize(*d.unit, language);
-  return shown;
+  return shown + UnitAfter(d, language);
 }
 
 }  // namespace engine

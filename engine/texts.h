@@ -2,6 +2,7 @@
 // language, and a live value with its display format, enumeration texts and unit.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/objects.h"
@@ -24,10 +25,14 @@ std::string FormatNumber(double value, const std::string& format);
 std::string ShortestText(double value);
 std::string ShortestText(float value);
 
-// A variable's value as the engine shows it: enumeration texts for enumerated values (with
-// the code in brackets), the texts of the set bits for bit-enumerated ones, numbers in the
-// display format, then the unit. An empty value shows as "(no value)".
+// A variable's value as the engine shows it: enumeration texts for enumerated values, the
+// texts of the set bits for bit-enumerated ones, numbers in the display format; then the unit,
+// and for (bit-)enumerations last the code in brackets ("20...4 mA [1]"). An empty value shows
+// as "(no value)".
 std::string DisplayValue(const VariableObj& description, const Variant& value,
                          const std::string& language);
+// An enumerated value's text as DisplayValue shows it: the text, the unit, the code.
+std::string CodedText(const std::string& text, std::int64_t code, const VariableObj& description,
+                      const std::string& language);
 
 }  // namespace engine

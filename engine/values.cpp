@@ -208,9 +208,7 @@ std::string ValueText(Engine& engine, const std::string& name, const VariableObj
   if (type->FindEnum(code)) return DisplayValue(d, value, language);
   const std::string text = EnumText(engine, name, d, code, language);
   if (text.empty()) return DisplayValue(d, value, language);
-  std::string shown = text + " [" + std::to_string(code) + "]";
-  if (d.unit && !d.unit->empty()) shown += " " + Localize(*d.unit, language);
-  return shown;
+  return CodedText(text, code, d, language);
 }
 
 std::string ValueText(Engine& engine, const std::string& name, const Variant& value,

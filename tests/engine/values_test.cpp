@@ -137,6 +137,24 @@ TEST_F(ValuesByText, AUnitWithNoItemsNowShowsItsUnitText) {
             "TC Type K (NiCr-Ni) IEC60584 [137]");
 }
 
+TEST_F(ValuesByText, AnEnumerationsUnitStandsBeforeItsCode) {
+  // The analog output's direction carries the unit mA: the text reads on into the unit.
+  struct Case {
+    const char* name;
+    std::int16_t value;
+    const char* shown;
+  } cases[] = {
+      {"Out_Mode", 0, "4...20 mA [0]"},
+      {"Out_Mode", 1, "20...4 mA [1]"},
+      {"Out_Mode", 7, "7 mA (not in the enumeration)"},
+      {"Sensortype_0", 137, "TC Type K (NiCr-Ni) IEC60584 [137]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + std::string("=") + std::to_string(c.value));
+    EXPECT_EQ(engine::ValueText(E(), c.name, Variant(c.value), "en"), c.shown);
+  }
+}
+
 TEST_F(ValuesByText, DescriptionCodesHaveNames) {
   EXPECT_EQ(engine::TypeCodeName(engine::kEnumerated), "enumerated");
   EXPECT_EQ(engine::TypeCodeName(engine::kPackedAscii), "packed ASCII");
