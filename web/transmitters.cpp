@@ -12,6 +12,7 @@
 #include "engine/dataset.h"
 #include "engine/edit_check.h"
 #include "hart/quoted.h"
+#include "hart/wire.h"
 #include "web/api.h"
 #include "web/view.h"
 
@@ -92,7 +93,24 @@ struct Transmitters::Session {
 Transmitters::Transmitters(std::shared_ptr<engine::Component> component,
                            std::vector<std::string> addresses, const std::atomic<bool>& stopping)
     : component_(std::move(component)), stopping_(stopping) {
-  for (auto& a : addresses) offered_.push_back({std::move(a), 0, std::nullopt});
+  for (auto& a : addresses) {
+    // "ADDR#N": the transmitter at polling address N of the line ADDR.
+    Offered o{std::move(a), 0, std::nullopt};
+    const auto hash = o.address.rfind('#');
+    const std::string n = hash == std::string::npos ? "" : o.address.substr(hash + 1);
+    if (!n.empty() && n.size() <= 3 && n.find_first_not_of("0123456789") == std::string::npos) {
+      o.pollingAddress = std::stoi(n);
+      if (o.pollingAddress > hart::kAddressMask) {
+        throw hartdd::UsageError("--device " + hart::Quoted(o.address) +
+                                 ": a polling address is 0 to 63");
+      }
+      o.address.erase(hash);
+    }
+    if (std::none_of(offered_.begin(), offered_.end(),
+                     [&](const Offered& x) { return x.Name() == o.Name(); })) {
+      offered_.push_back(std::move(o));
+    }
+  }
 }
 
 Transmitters::~Transmitters() = default;

@@ -31,7 +31,9 @@ void AddServeCommand(Cli& cli) {
                     "one); no path outside it is reachable");
   auto* device = serve->add_option("--device", o->devices,
                                    "ADDR: a transmitter to offer, at polling address 0 (" +
-                                       std::string(kAddressForms) + "); may be repeated");
+                                       std::string(kAddressForms) +
+                                       "), or ADDR#N: the one at polling address N of that "
+                                       "line; may be repeated");
   serve
       ->add_option("--scan", o->scan,
                    "[FIRST-LAST]: before serving, scan every --device line at these polling "

@@ -180,6 +180,37 @@ class ScanFailureTest(unittest.TestCase):
             self.assertEqual(served.stop(), 0)
 
 
+class PollingAddressTest(unittest.TestCase):
+    def test_a_device_named_with_its_polling_address_is_offered_without_a_scan(self):
+        line = Transmitter(HARTDD, None, ("--devices", "3"))
+        try:
+            a = line.address
+            served = Served(HARTDD, extra=("--device", a + "#2", "--device", a,
+                                           "--device", a + "#2"))
+            try:
+                status, _, body = request(served.port, "GET", "/api/datasets")
+                self.assertEqual(json.loads(body)["devices"], [
+                    {"address": a, "polling_address": 2, "tag": None, "device": a + "#2",
+                     "shown": "%s, polling address 2" % a},
+                    {"address": a, "polling_address": 0, "tag": None, "device": a,
+                     "shown": a}])
+                for device, tag in ((a + "#2", "KTR-02"), (a, "KTR520")):
+                    status, _, body = request(served.port, "GET",
+                                              "/api/device/live?device=%s&names=tag"
+                                              % urllib.parse.quote(device, safe=""))
+                    self.assertEqual(json.loads(body)["values"]["tag"]["value"], tag, body)
+            finally:
+                self.assertEqual(served.stop(), 0)
+        finally:
+            line.stop()
+
+    def test_a_polling_address_beyond_63_is_a_usage_error(self):
+        r = subprocess.run([HARTDD, "serve", "--listen", "127.0.0.1:0", "--device", "sim#64"],
+                           capture_output=True, text=True, timeout=60)
+        self.assertEqual((r.returncode, r.stdout), (2, ""), r.stderr)
+        self.assertIn("a polling address is 0 to 63", r.stderr)
+
+
 if __name__ == "__main__":
     HARTDD = sys.argv[1]
     result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
