@@ -152,7 +152,7 @@ int Serve(const ServeOptions& options) {
   const Gate gate(host, bound, token);
   if (scan) {
     // A signal during the scan ends it; the server then stops at once, as it would later.
-    api.transmitters().Scan(scan->first, scan->second, std::cerr, [&stop] {
+    api.transmitters().Scan(scan->first, scan->second, std::cerr, [] {
       sigset_t pending;
       sigpending(&pending);
       return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;

@@ -52,7 +52,10 @@ void PrintTable(const std::vector<Found>& found) {
 }
 
 int ScanCommand(const ScanOptions& o) {
-  const auto [first, last] = ParsePollingRange(o.range, "--range");
+  // Plain names, not a structured binding: the progress lambda below captures them.
+  const auto range = ParsePollingRange(o.range, "--range");
+  const int first = range.first;
+  const int last = range.second;
   Connection connection(o.address);
   const bool progress = ::isatty(STDERR_FILENO) != 0;
   const auto found =
