@@ -56,21 +56,31 @@ void Report(benchmark::State& state, const char* what, double measured, const Tr
               measured / bound <= kGoal ? "met" : "NOT MET");
 }
 
+// One transfer of `e` over a fresh serial world, timed by hand and reported as `phase`; false
+// (and the benchmark skipped) when it failed.
+bool TimedTransfer(
+    benchmark::State& state, engine::Engine& e, const char* phase,
+    engine::TransferSummary (engine::Transfer::*run)(const engine::ProgressFunction&)) {
+  SerialWorld world;
+  engine::Transfer transfer(e, world.counter);
+  const auto start = std::chrono::steady_clock::now();
+  const auto summary = (transfer.*run)({});
+  const double measured =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.SetIterationTime(measured);
+  if (!summary.ok) {
+    state.SkipWithError(
+        (std::string(phase) + " failed: " + summary.error + summary.abortMessage).c_str());
+    return false;
+  }
+  Report(state, phase, measured, world.counter->traffic, world.serial->Statistics());
+  return true;
+}
+
 void SerialUpload(benchmark::State& state) {
   for (auto _ : state) {
-    SerialWorld world;
     auto e = LoadEngine();
-    engine::Transfer transfer(*e, world.counter);
-    const auto start = std::chrono::steady_clock::now();
-    const auto summary = transfer.Upload();
-    const double measured =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(measured);
-    if (!summary.ok) {
-      state.SkipWithError(("upload failed: " + summary.error + summary.abortMessage).c_str());
-      return;
-    }
-    Report(state, "upload", measured, world.counter->traffic, world.serial->Statistics());
+    if (!TimedTransfer(state, *e, "upload", &engine::Transfer::Upload)) return;
   }
 }
 
@@ -86,18 +96,7 @@ void SerialDownload(benchmark::State& state) {
     }
     e->SetValue("__QZVsingleStorage_KeyCode_Edit_offline",
                 host::Variant(static_cast<std::int32_t>(device::kUnlockCode)));
-    SerialWorld world;
-    engine::Transfer transfer(*e, world.counter);
-    const auto start = std::chrono::steady_clock::now();
-    const auto summary = transfer.Download();
-    const double measured =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(measured);
-    if (!summary.ok) {
-      state.SkipWithError(("download failed: " + summary.error + summary.abortMessage).c_str());
-      return;
-    }
-    Report(state, "download", measured, world.counter->traffic, world.serial->Statistics());
+    if (!TimedTransfer(state, *e, "download", &engine::Transfer::Download)) return;
   }
 }
 

@@ -102,6 +102,31 @@ inline Result Hartdd(const std::vector<std::string>& args, const std::string& di
   return r;
 }
 
+// `hartdd ARGS` in the background, what it prints on standard output read into `first` up to
+// the end of its first line (waiting at most `waitMs` between reads); its pid, 0 when it could
+// not be started.
+inline pid_t SpawnReadingFirstLine(const std::vector<std::string>& args, std::string& first,
+                                   int waitMs) {
+  int fds[2];
+  if (::pipe(fds) != 0) return 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  const pid_t pid = SpawnHartdd(args, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  pollfd p{fds[0], POLLIN, 0};
+  while (pid && first.find('\n') == std::string::npos && ::poll(&p, 1, waitMs) > 0) {
+    char buf[256];
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    first.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  return pid;
+}
+
 // `hartdd device` in the background on a free loopback port, its transmitter state kept in
 // `stateFile` (or started with other `options`); stopped (and the state saved) by Stop or the
 // destructor.
@@ -112,27 +137,11 @@ class DeviceServer {
       : DeviceServer(WithState(stateFile, options)) {}
   // `hartdd device` with `options` only (--devices N, ...).
   explicit DeviceServer(const std::vector<std::string>& options) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
     std::vector<std::string> args{"device", "--listen", "127.0.0.1:0"};
     args.insert(args.end(), options.begin(), options.end());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_ = SpawnHartdd(args, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
     // The first line says where it listens.
     std::string line;
-    pollfd p{fds[0], POLLIN, 0};
-    while (pid_ && line.find('\n') == std::string::npos && ::poll(&p, 1, 5000) > 0) {
-      char buf[256];
-      const ssize_t n = ::read(fds[0], buf, sizeof buf);
-      if (n <= 0) break;
-      line.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
+    pid_ = SpawnReadingFirstLine(args, line, 5000);
     const auto colon = line.rfind(':');
     if (line.rfind("listening on 127.0.0.1:", 0) == 0 && colon != std::string::npos) {
       port_ = std::stoi(line.substr(colon + 1));

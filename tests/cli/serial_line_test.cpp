@@ -16,25 +16,9 @@ using Json = nlohmann::ordered_json;
 class PtyDevice {
  public:
   explicit PtyDevice(const std::vector<std::string>& options) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
     std::vector<std::string> args{"device", "--pty"};
     args.insert(args.end(), options.begin(), options.end());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_ = clitest::SpawnHartdd(args, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    pollfd p{fds[0], POLLIN, 0};
-    while (pid_ && first_.find('\n') == std::string::npos && ::poll(&p, 1, 30000) > 0) {
-      char buf[256];
-      const ssize_t n = ::read(fds[0], buf, sizeof buf);
-      if (n <= 0) break;
-      first_.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
+    pid_ = clitest::SpawnReadingFirstLine(args, first_, 30000);
     const std::string prefix = "listening on serial:";
     if (first_.rfind(prefix, 0) == 0 && first_.find('\n') != std::string::npos) {
       path_ = first_.substr(prefix.size(), first_.find('\n') - prefix.size());
